@@ -1,0 +1,186 @@
+#include "fieldaccess/fieldaccess.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+enum : int32_t { kFound = 0, kNoField = -1, kNoNumber = -2 };
+
+struct Field {
+  const char* begin;
+  const char* end;
+};
+
+// Finds field `field` (from 1) of `line`. False when the line has no such
+// field.
+bool FindField(const char* line, int32_t field, Field* out) {
+  if (field < 1) return false;
+  const char* begin = line;
+  for (int32_t i = 1; i < field; ++i) {
+    const char* tab = std::strchr(begin, '\t');
+    if (tab == nullptr) return false;
+    begin = tab + 1;
+  }
+  const char* tab = std::strchr(begin, '\t');
+  out->begin = begin;
+  out->end = tab != nullptr ? tab : begin + std::strlen(begin);
+  return true;
+}
+
+// White space as the "C" locale's isspace sees it.
+bool IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* SkipSpace(const char* p, const char* end) {
+  while (p < end && IsSpace(*p)) ++p;
+  return p;
+}
+
+// For a number that from_chars found out of range: true when it is too
+// large (overflow), false when too small (underflow). Only the sign of the
+// number's order of magnitude matters, and that is far from 0 on both sides
+// of the double range, so a rough count of digits and exponent suffices.
+bool IsOverflow(const char* p, const char* end, bool hex) {
+  const int digit_weight = hex ? 4 : 1;  // a hex digit is 2^4
+  auto is_digit = [hex](char c) {
+    return IsDigit(c) || (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'));
+  };
+  long long magnitude = 0;
+  bool nonzero = false;
+  for (; p < end && is_digit(*p); ++p) {
+    if (*p != '0') nonzero = true;
+    if (nonzero) magnitude += digit_weight;
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && is_digit(*p); ++p) {
+      if (*p != '0') nonzero = true;
+      if (!nonzero) magnitude -= digit_weight;
+    }
+  }
+  if (!nonzero) return false;
+  if (p < end && ((*p | 0x20) == (hex ? 'p' : 'e'))) {
+    ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    long long exponent = 0;
+    for (; p < end && IsDigit(*p); ++p) {
+      if (exponent < 1000000000) exponent = exponent * 10 + (*p - '0');
+    }
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude > 0;
+}
+
+// Reads an unsigned number (no sign left in front) from [p, end) as strtod
+// would. Stores it in `value` and returns true, or returns false when the
+// text holds no number.
+bool ParseUnsignedDouble(const char* p, const char* end, double* value) {
+  if (p == end || *p == '+' || *p == '-') return false;
+  bool hex = end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x';
+  const char* digits = hex ? p + 2 : p;
+  if (hex && (digits == end || *digits == '+' || *digits == '-')) {
+    *value = 0.0;  // strtod reads the "0" and stops at the x
+    return true;
+  }
+  double parsed = 0.0;
+  auto result = std::from_chars(digits, end, parsed,
+                                hex ? std::chars_format::hex
+                                    : std::chars_format::general);
+  if (result.ec == std::errc()) {
+    *value = parsed;
+    return true;
+  }
+  if (result.ec == std::errc::result_out_of_range) {
+    *value = IsOverflow(digits, end, hex)
+                 ? std::numeric_limits<double>::infinity()
+                 : 0.0;
+    return true;
+  }
+  if (hex) {
+    *value = 0.0;  // "0x" with nothing valid after it: the "0" alone
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t VELDRA_CALL FieldCount(const char* line) {
+  int32_t count = 1;
+  for (const char* tab = std::strchr(line, '\t'); tab != nullptr;
+       tab = std::strchr(tab + 1, '\t')) {
+    ++count;
+  }
+  return count;
+}
+
+int32_t VELDRA_CALL FieldText(const char* line, char* text, int32_t field) {
+  Field f;
+  if (!FindField(line, field, &f)) {
+    text[0] = '\0';
+    return kNoField;
+  }
+  size_t length = static_cast<size_t>(f.end - f.begin);
+  if (length > kFieldTextMax) length = kFieldTextMax;
+  std::memcpy(text, f.begin, length);
+  text[length] = '\0';
+  return kFound;
+}
+
+int32_t VELDRA_CALL FieldLong(const char* line, int32_t* value, int32_t field) {
+  Field f;
+  if (!FindField(line, field, &f)) {
+    *value = 0;
+    return kNoField;
+  }
+  const char* p = SkipSpace(f.begin, f.end);
+  bool negative = false;
+  if (p < f.end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p == f.end || !IsDigit(*p)) {
+    *value = 0;
+    return kNoNumber;
+  }
+  // Saturates one past INT32_MAX, which is exactly -INT32_MIN.
+  const long long kLimit = 2147483648LL;
+  long long magnitude = 0;
+  for (; p < f.end && IsDigit(*p); ++p) {
+    magnitude = magnitude * 10 + (*p - '0');
+    if (magnitude > kLimit) magnitude = kLimit;
+  }
+  if (negative) {
+    *value = static_cast<int32_t>(-magnitude);
+  } else {
+    *value = magnitude == kLimit ? std::numeric_limits<int32_t>::max()
+                                 : static_cast<int32_t>(magnitude);
+  }
+  return kFound;
+}
+
+int32_t VELDRA_CALL FieldDouble(const char* line, double* value,
+                                int32_t field) {
+  Field f;
+  if (!FindField(line, field, &f)) {
+    *value = 0.0;
+    return kNoField;
+  }
+  const char* p = SkipSpace(f.begin, f.end);
+  bool negative = false;
+  if (p < f.end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  double magnitude = 0.0;
+  if (!ParseUnsignedDouble(p, f.end, &magnitude)) {
+    *value = 0.0;
+    return kNoNumber;
+  }
+  *value = negative ? -magnitude : magnitude;
+  return kFound;
+}
+
+}  // extern "C"

@@ -1,0 +1,112 @@
+#include "main/messages.h"
+
+#include <string>
+
+#include "main/status.h"
+#include "platform/platform.h"
+
+namespace qarvel {
+namespace {
+
+// The texts are Shift_JIS bytes; each comment shows its text.
+// -51:引数エラー\n
+constexpr char kArgumentsMessage[] =
+    "-51:\x88\xF8\x90\x94\x83G\x83\x89\x81[\n";
+// -11:インプットファイルオープンエラー[%s]\n
+constexpr char kInputOpenMessage[] =
+    "-11:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B"
+    "\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n";
+// %d:タイトル行チェックエラー\n
+constexpr char kTitleLineMessage[] =
+    "%d:\x83^\x83" "C\x83g\x83\x8B\x8Ds\x83`\x83" "F\x83" "b\x83N\x83G"
+    "\x83\x89\x81[\n";
+// %d:ソート引数チェックエラー\n
+constexpr char kSortKeyMessage[] =
+    "%d:\x83\x5C\x81[\x83g\x88\xF8\x90\x94\x83`\x83" "F\x83" "b\x83N"
+    "\x83G\x83\x89\x81[\n";
+// %d:インプットファイルチェックエラー\n
+constexpr char kInputCheckMessage[] =
+    "%d:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B"
+    "\x83`\x83" "F\x83" "b\x83N\x83G\x83\x89\x81[\n";
+// %d:アウトプットファイルチェック既存在[%s]\n
+constexpr char kOutputExistsMessage[] =
+    "%d:\x83" "A\x83" "E\x83g\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83"
+    "\x8B\x83`\x83" "F\x83" "b\x83N\x8A\xF9\x91\xB6\x8D\xDD[%s]\n";
+// -21:アウトプットファイルオープンエラー[%s]\n
+constexpr char kOutputOpenMessage[] =
+    "-21:\x83" "A\x83" "E\x83g\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83"
+    "\x8B\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n";
+// -22:アウトプットファイル書込エラー[%s]\n
+constexpr char kOutputWriteMessage[] =
+    "-22:\x83" "A\x83" "E\x83g\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83"
+    "\x8B\x8F\x91\x8D\x9E\x83G\x83\x89\x81[[%s]\n";
+// usage：>qarvel input_file output_file {s|l|d}{U|D]フィールド名・・\n
+constexpr char kUsage1[] =
+    "usage\x81" "F>qarvel input_file output_file {s|l|d}{U|D]\x83t\x83"
+    "B\x81[\x83\x8B\x83h\x96\xBC\x81" "E\x81" "E\n";
+// 　　　　　s：文字列、l：整数、d：浮動小数点\n
+constexpr char kUsage2[] =
+    "\x81@\x81@\x81@\x81@\x81@s\x81" "F\x95\xB6\x8E\x9A\x97\xF1\x81" "A"
+    "l\x81" "F\x90\xAE\x90\x94\x81" "Ad\x81" "F\x95\x82\x93\xAE\x8F\xAC"
+    "\x90\x94\x93_\n";
+// 　　　　　U：昇順  、D：降順\n
+constexpr char kUsage3[] =
+    "\x81@\x81@\x81@\x81@\x81@U\x81" "F\x8F\xB8\x8F\x87  \x81" "AD\x81"
+    "F\x8D~\x8F\x87\n";
+// \n
+constexpr char kUsage4[] =
+    "\n";
+
+const char* MessageFormat(int32_t status) {
+  switch (status) {
+    case ERR_ARGUMENTS: return kArgumentsMessage;
+    case ERR_INPUT_OPEN: return kInputOpenMessage;
+    case ERR_TITLE_LINE: return kTitleLineMessage;
+    case ERR_KEY_FIELD:
+    case ERR_KEY_FORMAT:
+    case ERR_KEY_COUNT: return kSortKeyMessage;
+    case ERR_OUTPUT_EXISTS: return kOutputExistsMessage;
+    case ERR_OUTPUT_OPEN: return kOutputOpenMessage;
+    case ERR_OUTPUT_WRITE: return kOutputWriteMessage;
+    default: return kInputCheckMessage;  // the loading and copy-pass codes
+  }
+}
+
+void Print(const std::string& text) {
+  WriteStandardOutput(text.data(), text.size());
+}
+
+}  // namespace
+
+std::string formatMessage(const char* format, int32_t code,
+                          const char* path) {
+  std::string text;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == 'd') {
+      text += std::to_string(code);
+      ++p;
+    } else if (p[0] == '%' && p[1] == 's') {
+      text += path;
+      ++p;
+    } else if (p[0] == '\n') {
+      text += "\r\n";
+    } else {
+      text += p[0];
+    }
+  }
+  return text;
+}
+
+void printUsage() {
+  for (const char* line : {kUsage1, kUsage2, kUsage3, kUsage4}) {
+    Print(formatMessage(line, 0, ""));
+  }
+}
+
+int32_t reportFailure(int32_t status, const char* path) {
+  Print(formatMessage(MessageFormat(status), status, path));
+  printUsage();
+  return status;
+}
+
+}  // namespace qarvel

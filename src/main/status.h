@@ -1,0 +1,26 @@
+// Status codes of the run's steps: 0 is success, every failure negative.
+#ifndef QARVEL_MAIN_STATUS_H_
+#define QARVEL_MAIN_STATUS_H_
+
+#include <cstdint>
+
+namespace qarvel {
+
+enum Status : int32_t {
+  ERR_ARGUMENTS = -51,      // fewer than three arguments
+  ERR_INPUT_OPEN = -11,     // the input cannot be opened
+  ERR_TITLE_LINE = -12,     // no title line
+  ERR_LOAD_CAPACITY = -13,  // more records than the record table holds
+  ERR_LOAD_READ = -14,      // read error, or a line beyond a 32-bit offset
+  ERR_COPY_READ = -15,      // a line no longer reads back at its offset
+  ERR_OUTPUT_EXISTS = -16,  // something stands at the output path
+  ERR_OUTPUT_OPEN = -21,    // the output cannot be created
+  ERR_OUTPUT_WRITE = -22,   // writing or closing the output failed
+  ERR_KEY_FIELD = -31,      // no title field has the key's name
+  ERR_KEY_FORMAT = -32,     // bad type or order letter
+  ERR_KEY_COUNT = -33,      // more than 10 keys
+};
+
+}  // namespace qarvel
+
+#endif  // QARVEL_MAIN_STATUS_H_

@@ -1,0 +1,153 @@
+#include "order/order.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "order/merge_sort.h"
+
+namespace qarvel {
+
+int32_t RecordOrder[kMaxRecords];
+
+int32_t compareRecords(const LineRecord& a, const LineRecord& b) {
+  for (int32_t k = 0; k < keyCount; ++k) {
+    const SortKey& key = KeyTable[k];
+    int32_t result = 0;
+    switch (key.typeTag[0]) {
+      case 's': {
+        // strcmp orders by the first differing byte taken as unsigned.
+        int c = std::strcmp(a.textKeys[k], b.textKeys[k]);
+        result = (c > 0) - (c < 0);
+        break;
+      }
+      case 'l': {
+        int32_t x = a.longKeys[k], y = b.longKeys[k];
+        result = (x > y) - (x < y);
+        break;
+      }
+      case 'd': {
+        double x = a.doubleKeys[k], y = b.doubleKeys[k];
+        result = x < y ? -1 : x == y ? 0 : 1;  // a NaN makes a the greater
+        break;
+      }
+    }
+    if (result != 0) return key.orderTag[0] == 'u' ? result : -result;
+  }
+  return 0;
+}
+
+namespace {
+
+// What the sort moves: a record's index and the leading bytes of its keys,
+// packed so that comparing two entries' bytes as unsigned numbers gives
+// compareRecords' order as far as the bytes reach. Only when the bytes
+// tie, or a NaN took part, does the sort look at the records themselves.
+struct SortEntry {
+  uint64_t high;   // bytes 0..7, the first in the most significant place
+  uint64_t low;    // bytes 8..15
+  int32_t index;   // into RecordTable
+  bool complete;   // every key is whole in the bytes: equal bytes, equal keys
+  bool nan;        // a real key is a NaN: the bytes cannot decide
+};
+
+// Packs key values, each in a byte form whose unsigned byte order is the
+// key's order (turned round for a descending key), into 16 bytes.
+class KeyPacker {
+ public:
+  // Appends `n` bytes; false when they did not all fit.
+  bool Put(const unsigned char* p, size_t n, bool descending) {
+    size_t fit = n < kSize - used_ ? n : kSize - used_;
+    for (size_t i = 0; i < fit; ++i) {
+      bytes_[used_++] = descending ? static_cast<unsigned char>(~p[i]) : p[i];
+    }
+    return fit == n;
+  }
+
+  bool PutBigEndian(uint64_t value, size_t n, bool descending) {
+    unsigned char b[8];
+    for (size_t i = 0; i < n; ++i) b[i] = value >> (8 * (n - 1 - i));
+    return Put(b, n, descending);
+  }
+
+  uint64_t Word(size_t first) const {
+    uint64_t w = 0;
+    for (size_t i = first; i < first + 8; ++i) w = (w << 8) | bytes_[i];
+    return w;
+  }
+
+ private:
+  static constexpr size_t kSize = 16;
+  unsigned char bytes_[kSize] = {};
+  size_t used_ = 0;
+};
+
+// A double's bits, turned so that unsigned order is numeric order; -0 and
+// +0 become the same.
+uint64_t OrderedBits(double value) {
+  if (value == 0.0) value = 0.0;
+  uint64_t bits = std::bit_cast<uint64_t>(value);
+  return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+SortEntry MakeEntry(int32_t index) {
+  const LineRecord& record = RecordTable[index];
+  SortEntry entry{0, 0, index, false, false};
+  KeyPacker packer;
+  bool fits = true;
+  for (int32_t k = 0; k < keyCount && fits; ++k) {
+    const SortKey& key = KeyTable[k];
+    bool descending = key.orderTag[0] != 'u';
+    switch (key.typeTag[0]) {
+      case 's': {
+        const char* text = record.textKeys[k];
+        // The text with its NUL: a shorter text orders first.
+        fits = packer.Put(reinterpret_cast<const unsigned char*>(text),
+                          std::strlen(text) + 1, descending);
+        break;
+      }
+      case 'l':
+        fits = packer.PutBigEndian(
+            static_cast<uint32_t>(record.longKeys[k]) ^ 0x80000000u, 4,
+            descending);
+        break;
+      case 'd': {
+        double value = record.doubleKeys[k];
+        if (value != value) {
+          entry.nan = true;
+          fits = false;
+        } else {
+          fits = packer.PutBigEndian(OrderedBits(value), 8, descending);
+        }
+        break;
+      }
+    }
+  }
+  entry.high = packer.Word(0);
+  entry.low = packer.Word(8);
+  entry.complete = fits;
+  return entry;
+}
+
+int32_t CompareEntries(const SortEntry& a, const SortEntry& b) {
+  if (!a.nan && !b.nan) {
+    if (a.high != b.high) return a.high < b.high ? -1 : 1;
+    if (a.low != b.low) return a.low < b.low ? -1 : 1;
+    if (a.complete && b.complete) return 0;
+  }
+  return compareRecords(RecordTable[a.index], RecordTable[b.index]);
+}
+
+}  // namespace
+
+void sortRecords() {
+  const size_t count = static_cast<size_t>(recordCount);
+  std::vector<SortEntry> entries(2 * count);
+  for (size_t i = 0; i < count; ++i) {
+    entries[i] = MakeEntry(static_cast<int32_t>(i));
+  }
+  MergeSort(entries.data(), entries.data() + count, count, CompareEntries);
+  for (size_t i = 0; i < count; ++i) RecordOrder[i] = entries[i].index;
+}
+
+}  // namespace qarvel

@@ -1,0 +1,103 @@
+#include "output/output.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "keys/keys.h"
+#include "main/status.h"
+#include "order/order.h"
+#include "records/records.h"
+#include "testing/test_files.h"
+
+namespace qarvel {
+namespace {
+
+using testing::OpenText;
+using testing::TempDir;
+
+TEST(CheckOutputAbsentTest, AnythingAtThePathCounts) {
+  TempDir dir;
+  dir.Write("file.txt", "keep");
+  ASSERT_EQ(symlink("nowhere", dir.Path("dangling").c_str()), 0);
+  EXPECT_EQ(checkOutputAbsent(dir.Path("file.txt").c_str()), ERR_OUTPUT_EXISTS);
+  EXPECT_EQ(checkOutputAbsent(dir.Path("").c_str()), ERR_OUTPUT_EXISTS);
+  EXPECT_EQ(checkOutputAbsent(dir.Path("dangling").c_str()), ERR_OUTPUT_EXISTS);
+  EXPECT_EQ(checkOutputAbsent(dir.Path("new.txt").c_str()), 0);
+  EXPECT_EQ(checkOutputAbsent(dir.Path("no/such/dir.txt").c_str()), 0);
+  EXPECT_EQ(dir.Read("file.txt"), "keep");
+}
+
+// Collects what is written; fails from the `fail_at`-th write on.
+class MemoryOutput final : public OutputFile {
+ public:
+  explicit MemoryOutput(int fail_at = -1) : fail_at_(fail_at) {}
+  bool Write(const char* data, size_t n) override {
+    if (writes_++ == fail_at_) return false;
+    bytes += std::string(data, n);
+    return true;
+  }
+  bool Close() override { return true; }
+  std::string bytes;
+
+ private:
+  int fail_at_;
+  int writes_ = 0;
+};
+
+// Loads `input` with one ascending text key on field "k" and sorts it.
+std::unique_ptr<TextInput> LoadSorted(const TempDir& dir,
+                                      const std::string& input) {
+  auto in = OpenText(dir, input);
+  EXPECT_EQ(readTitleLine(*in), 0);
+  keyCount = 1;
+  EXPECT_EQ(parseSortKey("sUk", 0), 0);
+  EXPECT_EQ(loadRecords(*in), 0);
+  sortRecords();
+  return in;
+}
+
+TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
+  TempDir dir;
+  auto in = LoadSorted(dir, "k\tv\r\nb\t2\r\n\r\na\r\t1\n");
+  MemoryOutput out;
+  ASSERT_EQ(writeSortedOutput(*in, out), 0);
+  EXPECT_EQ(out.bytes, "k\tv\r\na\t1\r\nb\t2\r\n");
+}
+
+TEST(WriteSortedOutputTest, TitleAloneWhenNoRecords) {
+  TempDir dir;
+  auto in = LoadSorted(dir, "k\n\n\r\n");
+  MemoryOutput out;
+  ASSERT_EQ(writeSortedOutput(*in, out), 0);
+  EXPECT_EQ(out.bytes, "k\r\n");
+}
+
+TEST(WriteSortedOutputTest, AFailedWriteFails) {
+  TempDir dir;
+  auto in = LoadSorted(dir, "k\nb\na\n");
+  MemoryOutput out(0);
+  EXPECT_EQ(writeSortedOutput(*in, out), ERR_OUTPUT_WRITE);
+}
+
+TEST(WriteSortedOutputTest, AChangedInputFails) {
+  TempDir dir;
+  LoadSorted(dir, "k\nbbbb\naaaa\n");
+  const std::vector<std::string> changed = {
+      "k\nbbbb\naa",        // shrunk
+      "k\nbb\nbb\naaaa\n",  // a line end moved into a line
+      "k\nbbbb\na\x1a" "aa\n",
+  };
+  for (const std::string& bytes : changed) {
+    SCOPED_TRACE(bytes);
+    auto in = OpenText(dir, bytes);
+    MemoryOutput out;
+    EXPECT_EQ(writeSortedOutput(*in, out), ERR_COPY_READ);
+  }
+}
+
+}  // namespace
+}  // namespace qarvel

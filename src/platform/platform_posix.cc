@@ -1,0 +1,145 @@
+// The platform on POSIX systems.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace qarvel {
+namespace {
+
+// Reads a regular file through a read-only memory map: ReadAt hands out
+// views into the map and copies nothing.
+class MappedInputFile final : public RawInputFile {
+ public:
+  MappedInputFile(const char* base, size_t size) : base_(base), size_(size) {}
+  ~MappedInputFile() override {
+    munmap(const_cast<char*>(base_), size_);
+  }
+
+  bool ReadAt(uint64_t offset, size_t n, char*,
+              std::string_view* result) override {
+    if (offset >= size_) {
+      *result = {};
+    } else {
+      size_t available = size_ - static_cast<size_t>(offset);
+      *result = std::string_view(base_ + offset, n < available ? n : available);
+    }
+    return true;
+  }
+
+ private:
+  const char* base_;
+  size_t size_;
+};
+
+// Reads with pread: for what cannot be mapped (an empty file, a device).
+class PreadInputFile final : public RawInputFile {
+ public:
+  explicit PreadInputFile(int fd) : fd_(fd) {}
+  ~PreadInputFile() override { close(fd_); }
+
+  bool ReadAt(uint64_t offset, size_t n, char* scratch,
+              std::string_view* result) override {
+    size_t done = 0;
+    while (done < n) {
+      ssize_t got = pread(fd_, scratch + done, n - done,
+                          static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    *result = std::string_view(scratch, done);
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  ~PosixOutputFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  bool Write(const char* data, size_t n) override {
+    while (n > 0) {
+      ssize_t put = write(fd_, data, n);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      data += put;
+      n -= static_cast<size_t>(put);
+    }
+    return true;
+  }
+
+  bool Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<RawInputFile> OpenRawInputFile(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* base = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
+                      MAP_PRIVATE, fd, 0);
+    if (base != MAP_FAILED) {
+      close(fd);
+      madvise(base, static_cast<size_t>(st.st_size), MADV_WILLNEED);
+      return std::make_unique<MappedInputFile>(static_cast<const char*>(base),
+                                               static_cast<size_t>(st.st_size));
+    }
+  }
+  return std::make_unique<PreadInputFile>(fd);
+}
+
+bool PathExists(const char* path) {
+  struct stat st;
+  return lstat(path, &st) == 0;
+}
+
+std::unique_ptr<OutputFile> CreateNewFile(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixOutputFile>(fd);
+}
+
+bool RemoveFile(const char* path) { return unlink(path) == 0; }
+
+void WriteStandardOutput(const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t put = write(STDOUT_FILENO, data, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += put;
+    n -= static_cast<size_t>(put);
+  }
+}
+
+}  // namespace qarvel

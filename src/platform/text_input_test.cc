@@ -1,0 +1,168 @@
+#include "platform/text_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/test_files.h"
+
+namespace qarvel {
+namespace {
+
+using testing::OpenText;
+using testing::TempDir;
+
+struct Line {
+  int64_t offset;    // Tell() before the read
+  std::string text;  // what the read stored
+  bool operator==(const Line&) const = default;
+};
+
+// Every line ReadLine yields, then the position at the end of the data.
+std::pair<std::vector<Line>, int64_t> ReadAll(TextInput& in, int size) {
+  std::vector<Line> lines;
+  std::vector<char> buffer(static_cast<size_t>(size));
+  for (;;) {
+    int64_t offset = in.Tell();
+    int got = in.ReadLine(buffer.data(), size);
+    EXPECT_GE(got, 0);
+    if (got <= 0) return {lines, in.Tell()};
+    EXPECT_EQ(buffer[static_cast<size_t>(got)], '\0');
+    lines.push_back({offset, std::string(buffer.data(), got)});
+  }
+}
+
+struct ReadLineCase {
+  const char* name;
+  std::string bytes;
+  int size;
+  std::vector<Line> lines;
+  int64_t end;
+};
+
+TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
+  const std::vector<ReadLineCase> cases = {
+      {"empty file", "", 100, {}, 0},
+      {"lf ends lines", "ab\ncd\n", 100, {{0, "ab\n"}, {3, "cd\n"}}, 6},
+      {"last line without end", "ab\ncd", 100, {{0, "ab\n"}, {3, "cd"}}, 5},
+      {"cr lf", "a\r\nb\r\n", 100, {{0, "a\n"}, {3, "b\n"}}, 6},
+      {"cr anywhere", "\ra\rb\r\r\n", 100, {{0, "ab\n"}}, 7},
+      {"lone cr is no line end", "a\rb\n", 100, {{0, "ab\n"}}, 4},
+      {"only crs", "\r\r\r", 100, {}, 3},
+      {"empty lines", "\n\r\n\n", 100, {{0, "\n"}, {1, "\n"}, {3, "\n"}}, 4},
+      {"0x1a ends the data", "ab\ncd\x1a" "ef\n", 100,
+       {{0, "ab\n"}, {3, "cd"}}, 5},
+      {"0x1a first", "\x1a" "ab\n", 100, {}, 0},
+      {"nul is data", std::string("a\0b\n", 4), 100,
+       {{0, std::string("a\0b\n", 4)}}, 4},
+      {"bounded read cuts", "abcde\n", 3,
+       {{0, "ab"}, {2, "cd"}, {4, "e\n"}}, 6},
+      {"bound counts text bytes only", "a\rbc\n", 3,
+       {{0, "ab"}, {3, "c\n"}}, 5},
+      {"cut just before the line end", "ab\r\ncd", 3,
+       {{0, "ab"}, {2, "\n"}, {4, "cd"}}, 6},
+      {"high bytes pass", "\x83\x5c\t\xff\n", 100, {{0, "\x83\x5c\t\xff\n"}},
+       5},
+  };
+  TempDir dir;
+  for (const ReadLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto in = OpenText(dir, c.bytes);
+    ASSERT_NE(in, nullptr);
+    auto [lines, end] = ReadAll(*in, c.size);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(end, c.end);
+  }
+}
+
+// The reading rules, one byte at a time: the model the fast reader must
+// match.
+std::pair<std::vector<Line>, int64_t> ModelReadAll(const std::string& bytes,
+                                                   int size) {
+  std::vector<Line> lines;
+  size_t at = 0;
+  size_t end = bytes.find('\x1a');
+  if (end == std::string::npos) end = bytes.size();
+  for (;;) {
+    Line line{static_cast<int64_t>(at), ""};
+    while (at < end && line.text.size() < static_cast<size_t>(size - 1)) {
+      char c = bytes[at++];
+      if (c == '\r') continue;
+      line.text += c;
+      if (c == '\n') break;
+    }
+    if (line.text.empty()) return {lines, static_cast<int64_t>(at)};
+    lines.push_back(line);
+  }
+}
+
+TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {
+  // Over 2 MiB of lines of every length, with CRs, so that lines, CR LF
+  // pairs and cut points straddle the reader's 1 MiB windows.
+  std::string bytes;
+  unsigned seed = 12345;
+  while (bytes.size() < (size_t{5} << 19)) {
+    seed = seed * 1103515245 + 12345;
+    size_t length = (seed >> 8) % 1500;
+    for (size_t i = 0; i < length; ++i) {
+      bytes += static_cast<char>('a' + (i + seed) % 26);
+      if ((seed >> 4) % 97 == i) bytes += '\r';
+    }
+    bytes += (seed >> 16) % 3 ? "\r\n" : "\n";
+  }
+  bytes += "tail";
+  TempDir dir;
+  for (int size : {1000, 5000}) {
+    SCOPED_TRACE(size);
+    auto in = OpenText(dir, bytes);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(ReadAll(*in, size), ModelReadAll(bytes, size));
+  }
+}
+
+struct ReadTextAtCase {
+  const char* name;
+  std::string bytes;
+  int64_t offset;
+  int length;
+  bool ok;
+  std::string text;
+};
+
+TEST(TextInputTest, ReadTextAtReadsLineTextBack) {
+  const std::string sample = "name\tage\r\nbob\t30\r\n\r\namy\t25";
+  const std::vector<ReadTextAtCase> cases = {
+      {"first line", sample, 0, 8, true, "name\tage"},
+      {"middle line", sample, 10, 6, true, "bob\t30"},
+      {"last line without end", sample, 20, 6, true, "amy\t25"},
+      {"crs inside are skipped", "x\ra\r\rbc\r\n", 1, 3, true, "abc"},
+      {"a cr first is skipped", "\rabc", 0, 3, true, "abc"},
+      {"past the end", sample, 20, 7, false, ""},
+      {"offset beyond the file", sample, 100, 1, false, ""},
+      {"an lf within", "ab\ncd", 0, 4, false, ""},
+      {"0x1a within", "ab\x1a" "cd", 0, 4, false, ""},
+  };
+  TempDir dir;
+  for (const ReadTextAtCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto in = OpenText(dir, c.bytes);
+    ASSERT_NE(in, nullptr);
+    char scratch[1000];
+    std::string_view text;
+    ASSERT_EQ(in->ReadTextAt(c.offset, c.length, scratch, &text), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(text, c.text);
+    }
+  }
+}
+
+TEST(TextInputTest, OpenRefusesWhatCannotBeRead) {
+  TempDir dir;
+  EXPECT_EQ(TextInput::Open(dir.Path("missing.txt").c_str()), nullptr);
+  EXPECT_EQ(TextInput::Open(dir.Path("").c_str()), nullptr);  // a directory
+}
+
+}  // namespace
+}  // namespace qarvel

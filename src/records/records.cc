@@ -1,0 +1,69 @@
+#include "records/records.h"
+
+#include <cstring>
+#include <limits>
+
+#include "fieldaccess/fieldaccess.h"
+#include "main/status.h"
+
+namespace qarvel {
+
+LineRecord RecordTable[kMaxRecords];
+int32_t recordCount;
+
+namespace {
+
+char dataLine[kLineBufferSize];
+
+// Takes the value of every key from `line` into `record`.
+void takeKeyValues(const char* line, LineRecord& record) {
+  for (int32_t k = 0; k < keyCount; ++k) {
+    const SortKey& key = KeyTable[k];
+    switch (key.typeTag[0]) {
+      case 's': {
+        char field[kFieldTextMax + 1];
+        FieldText(line, field, key.fieldNumber);
+        size_t length = std::strlen(field);
+        if (length > kTextKeySize - 1) length = kTextKeySize - 1;
+        std::memcpy(record.textKeys[k], field, length);
+        record.textKeys[k][length] = '\0';
+        break;
+      }
+      case 'l': {
+        int32_t value;
+        FieldLong(line, &value, key.fieldNumber);
+        record.longKeys[k] = value;
+        break;
+      }
+      case 'd': {
+        double value;
+        FieldDouble(line, &value, key.fieldNumber);
+        record.doubleKeys[k] = value;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int32_t loadRecords(TextInput& in) {
+  recordCount = 0;
+  for (;;) {
+    int64_t offset = in.Tell();
+    int got = in.ReadLine(dataLine, kLineBufferSize);
+    if (got < 0) return ERR_LOAD_READ;
+    if (got == 0) return 0;
+    stripLineEnd(dataLine);
+    if (dataLine[0] == '\0') continue;
+    if (recordCount == kMaxRecords) return ERR_LOAD_CAPACITY;
+    if (offset > std::numeric_limits<int32_t>::max()) return ERR_LOAD_READ;
+
+    LineRecord& record = RecordTable[recordCount++];
+    record.lineOffset = static_cast<int32_t>(offset);
+    record.lineLength = static_cast<int32_t>(std::strlen(dataLine));
+    takeKeyValues(dataLine, record);
+  }
+}
+
+}  // namespace qarvel

@@ -1,0 +1,60 @@
+#include "testing/test_files.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qarvel::testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  fs::path base = fs::temp_directory_path();
+  for (int attempt = 0;; ++attempt) {
+    fs::path candidate =
+        base / ("qarvel-test-" + std::to_string(std::rand()) + "-" +
+                std::to_string(counter++));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate.string();
+      return;
+    }
+    if (attempt > 100) throw std::runtime_error("no temporary directory");
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::Path(std::string_view name) const {
+  return (fs::path(path_) / name).string();
+}
+
+std::string TempDir::Write(std::string_view name,
+                           std::string_view bytes) const {
+  std::string path = Path(name);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+std::string TempDir::Read(std::string_view name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::unique_ptr<TextInput> OpenText(const TempDir& dir,
+                                    std::string_view bytes) {
+  static int serial = 0;
+  return TextInput::Open(
+      dir.Write("input" + std::to_string(serial++) + ".txt", bytes).c_str());
+}
+
+}  // namespace qarvel::testing

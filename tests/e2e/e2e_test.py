@@ -1,0 +1,342 @@
+#!/usr/bin/env python3
+"""End-to-end tests: run the built qarvel on small files and check the exit
+status, every byte of standard output and the files left on disk.
+
+    e2e_test.py --qarvel PATH [--prefix "wine"] [unittest options]
+
+With --prefix, each run goes through that command (a Windows build under
+wine). A failure status is compared by its low 8 bits, which is what a
+POSIX parent sees of a negative exit status (-51 arrives as 205).
+"""
+
+import argparse
+import os
+import resource
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+QARVEL = None
+PREFIX = []
+
+TAB = "\t"
+
+
+def sjis(text):
+    """The Shift_JIS bytes of a message, each line ending CR LF."""
+    return text.replace("\n", "\r\n").encode("cp932")
+
+
+USAGE = sjis(
+    "usage：>qarvel input_file output_file {s|l|d}{U|D]フィールド名・・\n"
+    "　　　　　s：文字列、l：整数、d：浮動小数点\n"
+    "　　　　　U：昇順  、D：降順\n"
+    "\n"
+)
+
+
+def message(code, path=""):
+    texts = {
+        -51: "-51:引数エラー\n",
+        -11: "-11:インプットファイルオープンエラー[{path}]\n",
+        -12: "{code}:タイトル行チェックエラー\n",
+        -31: "{code}:ソート引数チェックエラー\n",
+        -32: "{code}:ソート引数チェックエラー\n",
+        -33: "{code}:ソート引数チェックエラー\n",
+        -13: "{code}:インプットファイルチェックエラー\n",
+        -14: "{code}:インプットファイルチェックエラー\n",
+        -15: "{code}:インプットファイルチェックエラー\n",
+        -16: "{code}:アウトプットファイルチェック既存在[{path}]\n",
+        -21: "-21:アウトプットファイルオープンエラー[{path}]\n",
+        -22: "-22:アウトプットファイル書込エラー[{path}]\n",
+    }
+    return sjis(texts[code].format(code=code, path=path)) + USAGE
+
+
+def crlf(*lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+class QarvelCase(unittest.TestCase):
+    """Each test runs in a fresh directory and names its files relative to
+    it, so that the same paths work for a native and a Windows build."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="qarvel-e2e-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def run_qarvel(self, *args, preexec_fn=None):
+        result = subprocess.run(
+            PREFIX + [QARVEL] + list(args),
+            cwd=self.dir,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            preexec_fn=preexec_fn,
+            timeout=300,
+        )
+        if not PREFIX:
+            self.assertEqual(result.stderr, b"", "nothing goes to stderr")
+        return result.returncode & 0xFF, result.stdout
+
+    def assert_fails(self, code, path, *args, preexec_fn=None):
+        status, out = self.run_qarvel(*args, preexec_fn=preexec_fn)
+        self.assertEqual(out, message(code, path))
+        self.assertEqual(status, code & 0xFF)
+
+    def sort(self, data, *keys):
+        """Sorts `data` from in.txt into out.txt; returns the output bytes."""
+        self.write("in.txt", data)
+        status, out = self.run_qarvel("in.txt", "out.txt", *keys)
+        self.assertEqual((status, out), (0, b""))
+        self.assertEqual(self.read("in.txt"), data, "the input is untouched")
+        return self.read("out.txt")
+
+
+class ArgumentsAndKeys(QarvelCase):
+    def test_too_few_arguments(self):
+        for args in ([], ["in.txt"], ["in.txt", "out.txt"]):
+            with self.subTest(args=args):
+                self.assert_fails(-51, "", *args)
+                self.assertEqual(os.listdir(self.dir), [])
+
+    def test_input_that_cannot_be_opened(self):
+        os.mkdir(self.path("folder"))
+        self.write("out.txt", b"keep")
+        for name in ("missing.txt", "folder"):
+            with self.subTest(input=name):
+                self.assert_fails(-11, name, name, "out.txt", "sUk")
+        self.assertEqual(self.read("out.txt"), b"keep")
+
+    def test_no_title_line(self):
+        for data in (b"", b"\r\nid\r\n", b"\n\r\r\nid\n", b"\x1aid\n"):
+            with self.subTest(data=data):
+                self.write("in.txt", data)
+                self.assert_fails(-12, "", "in.txt", "out.txt", "sUid")
+
+    def test_the_first_failing_key_is_reported(self):
+        self.write("in.txt", b"id\tname\tage\r\n1\tx\t2\r\n")
+        self.write("exists.txt", b"keep")
+        cases = [
+            (-31, ["sUnope"]),
+            (-31, ["SuName"]),
+            (-31, ["sUname", "lUnope"]),
+            (-32, ["xUname"]),
+            (-32, ["sXname"]),
+            (-32, ["s"]),
+            (-32, [""]),
+            (-31, ["sUnope", "xUname"]),
+            (-32, ["sUname", "xUnope", "sUnope"]),
+            (-33, ["sUname"] * 11),
+            (-33, ["sUname"] * 10 + ["?"]),
+        ]
+        for code, keys in cases:
+            with self.subTest(keys=keys):
+                # The output path is looked at only after every key passed.
+                self.assert_fails(code, "", "in.txt", "exists.txt", *keys)
+        self.assertEqual(self.read("exists.txt"), b"keep")
+
+    def test_ten_keys_are_allowed(self):
+        out = self.sort(b"a\tb\nx\t2\nx\t1\n", *(["sUa"] * 9 + ["lUb"]))
+        self.assertEqual(out, b"a\tb\r\nx\t1\r\nx\t2\r\n")
+
+    def test_wildcards_and_blanks_reach_the_tool_unchanged(self):
+        title = b"a*b\tc?d\tp q\r\n"
+        data = title + b"2\ty\tm\r\n1\tz\tn\r\n"
+        self.assertEqual(self.sort(data, "sDp q"), crlf(title[:-2], b"1\tz\tn", b"2\ty\tm"))
+        self.write("in2.txt", data)
+        for key in ("lUa*b", "sUc?d"):
+            with self.subTest(key=key):
+                if os.path.exists(self.path("out.txt")):
+                    os.remove(self.path("out.txt"))
+                status, out = self.run_qarvel("in2.txt", "out.txt", key)
+                self.assertEqual((status, out), (0, b""))
+        self.assert_fails(-31, "", "in.txt", "new.txt", "sU*")
+
+    def test_shift_jis_field_names(self):
+        name = "名前".encode("cp932")
+        data = b"id\t" + name + b"\n1\t\x83\x41\n2\tB\n"
+        self.write("in.txt", data)
+        # Arguments are bytes on POSIX; a Windows build receives them in
+        # the system code page, so this case runs natively only.
+        if not PREFIX:
+            status, out = self.run_qarvel("in.txt", "out.txt", b"sU" + name)
+            self.assertEqual((status, out), (0, b""))
+            self.assertEqual(self.read("out.txt"), b"id\t" + name + b"\r\n2\tB\r\n1\t\x83\x41\r\n")
+
+
+class Ordering(QarvelCase):
+    def test_worked_example(self):
+        out = self.sort(b"name\tage\r\nbob\t30\r\n\r\namy\t25", "sUname")
+        self.assertEqual(out, b"name\tage\r\namy\t25\r\nbob\t30\r\n")
+
+    def test_name_then_age_descending(self):
+        data = b"id\tname\tage\n1\tbob\t30\n2\tamy\t25\n3\tbob\t41\n4\tamy\t-7\n5\tcat\t0\n"
+        self.assertEqual(
+            self.sort(data, "sUname", "lDage"),
+            crlf(b"id\tname\tage", b"2\tamy\t25", b"4\tamy\t-7", b"3\tbob\t41",
+                 b"1\tbob\t30", b"5\tcat\t0"),
+        )
+
+    def test_key_types_and_directions(self):
+        cases = [
+            ("text is unsigned bytes", ["sUk"],
+             [b"a", b"B", b"abc", b"ab", b"\tempty", b"\x83\x41", b"z"],
+             [b"\tempty", b"B", b"a", b"ab", b"abc", b"z", b"\x83\x41"]),
+            ("text descending", ["sDk"], [b"a", b"b", b"c"], [b"c", b"b", b"a"]),
+            ("integers", ["lUk"],
+             [b"3", b"-5", b"2147483647", b"-2147483648", b"0", b"x", b"99999999999"],
+             [b"-2147483648", b"-5", b"0", b"x", b"3", b"2147483647", b"99999999999"]),
+            ("integers descending", ["LDk"], [b"1", b"10", b"2"], [b"10", b"2", b"1"]),
+            ("reals", ["dUk"],
+             [b"1e300", b"-1e300", b"2.5", b"0x10", b"-inf", b"1e999"],
+             [b"-inf", b"-1e300", b"2.5", b"0x10", b"1e300", b"1e999"]),
+        ]
+        for name, keys, values, expected in cases:
+            with self.subTest(name):
+                if os.path.exists(self.path("out.txt")):
+                    os.remove(self.path("out.txt"))
+                data = b"k\n" + b"".join(v + b"\n" for v in values)
+                out = self.sort(data, *keys)
+                self.assertEqual(out, crlf(b"k", *expected))
+
+    def test_signed_zeros_tie_and_the_next_key_decides(self):
+        data = b"r\tt\n-0.0\tb\n0\ta\n0.0\tc\n"
+        self.assertEqual(self.sort(data, "dUr", "sUt"),
+                         crlf(b"r\tt", b"0\ta", b"-0.0\tb", b"0.0\tc"))
+
+    def test_nan_values_do_not_stop_the_run(self):
+        rows = [b"%d\t%s" % (i, b"nan" if i % 3 == 0 else str(i % 17).encode())
+                for i in range(3000)]
+        out = self.sort(b"i\tv\n" + b"\n".join(rows) + b"\n", "dUv", "lUi")
+        lines = out.split(b"\r\n")
+        self.assertEqual(lines[0], b"i\tv")
+        self.assertEqual(sorted(lines[1:-1]), sorted(rows))
+        self.assertEqual(lines[-1], b"")
+
+    def test_equal_records_keep_input_order(self):
+        data = b"k\tv\n" + b"".join(b"%d\t%d\n" % (i % 3, i) for i in range(30))
+        out = self.sort(data, "lUk")
+        expected = [b"%d\t%d" % (k, i) for k in range(3) for i in range(30) if i % 3 == k]
+        self.assertEqual(out, crlf(b"k\tv", *expected))
+
+
+class ReadingRules(QarvelCase):
+    def test_line_ends_and_special_bytes(self):
+        cases = [
+            ("lf only", b"k\nb\na\n", crlf(b"k", b"a", b"b")),
+            ("cr anywhere", b"k\r\nb\rx\r\na\r\r\n", crlf(b"k", b"a", b"bx")),
+            ("no final line end", b"k\r\nb\r\na", crlf(b"k", b"a", b"b")),
+            ("empty lines anywhere", b"k\n\n\nb\r\n\r\n\na\n\n", crlf(b"k", b"a", b"b")),
+            ("0x1a ends the data", b"k\nc\nb\x1ax\na\n", crlf(b"k", b"b", b"c")),
+            ("nul ends a line's text", b"k\nb\x00zz\na\n\x00x\n", crlf(b"k", b"a", b"b")),
+            ("blank lines are data", b"k\n \nb\n\t\n", crlf(b"k", b"\t", b" ", b"b")),
+            ("title only", b"k", crlf(b"k")),
+            ("title then empty lines", b"k\r\n\r\n\n", crlf(b"k")),
+            ("tabs and high bytes pass", b"k\tv\n\x83\x5c\t\xfc\n", crlf(b"k\tv", b"\x83\x5c\t\xfc")),
+        ]
+        for name, data, expected in cases:
+            with self.subTest(name):
+                if os.path.exists(self.path("out.txt")):
+                    os.remove(self.path("out.txt"))
+                self.assertEqual(self.sort(data, "sUk"), expected)
+
+    def test_long_lines_split_into_pieces(self):
+        cases = [
+            ("999 bytes", b"b" * 999, [b"b" * 999]),
+            ("1000 bytes", b"b" * 1000, [b"b", b"b" * 999]),
+            ("2500 bytes", b"c" * 999 + b"a" * 999 + b"b" * 502,
+             [b"a" * 999, b"b" * 502, b"c" * 999]),
+        ]
+        for name, line, pieces in cases:
+            with self.subTest(name):
+                if os.path.exists(self.path("out.txt")):
+                    os.remove(self.path("out.txt"))
+                self.assertEqual(self.sort(b"k\r\n" + line + b"\r\n", "sUk"),
+                                 crlf(b"k", *pieces))
+
+    def test_long_title_lines(self):
+        title = b"k\t" + b"t" * 4997  # 4999 bytes: held whole
+        self.assertEqual(self.sort(title + b"\r\nb\r\na\r\n", "sUk"),
+                         crlf(title, b"a", b"b"))
+        os.remove(self.path("out.txt"))
+        title = b"k\t" + b"t" * 5000  # 5002 bytes: its last 3 are data
+        self.assertEqual(self.sort(title + b"\r\nb\r\nz\r\n", "sUk"),
+                         crlf(title[:4999], b"b", b"ttt", b"z"))
+
+
+class OutputPath(QarvelCase):
+    def test_existing_paths_are_refused_and_kept(self):
+        self.write("in.txt", b"k\nb\na\n")
+        self.write("exists.txt", b"keep")
+        os.mkdir(self.path("folder"))
+        for out in ("exists.txt", "folder", "in.txt"):
+            with self.subTest(output=out):
+                self.assert_fails(-16, out, "in.txt", out, "sUk")
+        self.assertEqual(self.read("exists.txt"), b"keep")
+        self.assertEqual(self.read("in.txt"), b"k\nb\na\n")
+        self.assertEqual(os.listdir(self.path("folder")), [])
+
+    def test_missing_input_wins_over_existing_output(self):
+        self.write("exists.txt", b"keep")
+        self.assert_fails(-11, "missing.txt", "missing.txt", "exists.txt", "sUk")
+
+    def test_output_in_a_missing_directory(self):
+        self.write("in.txt", b"k\nb\na\n")
+        out = "no/such/out.txt"
+        self.assert_fails(-21, out, "in.txt", out, "sUk")
+
+    @unittest.skipIf(PREFIX or os.name != "posix", "POSIX only")
+    def test_write_failure_leaves_no_output(self):
+        self.write("in.txt", b"k\n" + b"".join(b"line %06d\n" % i for i in range(20000)))
+
+        def small_file_limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        self.assert_fails(-22, "out.txt", "in.txt", "out.txt", "sUk",
+                          preexec_fn=small_file_limit)
+        self.assertFalse(os.path.exists(self.path("out.txt")))
+
+
+class Capacity(QarvelCase):
+    def test_full_table_and_one_more(self):
+        lines = b"".join(b"%06d\n" % (199999 - i) for i in range(200000))
+        out = self.sort(b"k\n" + lines, "lUk")
+        self.assertEqual(out, b"k\r\n" + b"".join(b"%06d\r\n" % i for i in range(200000)))
+        os.remove(self.path("out.txt"))
+        self.write("in.txt", b"k\n" + lines + b"x\n")
+        self.assert_fails(-13, "", "in.txt", "out.txt", "lUk")
+        self.assertFalse(os.path.exists(self.path("out.txt")))
+
+
+def main():
+    global QARVEL, PREFIX
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qarvel", required=True, help="the qarvel binary")
+    parser.add_argument("--prefix", default="", help="command to run it through, e.g. wine")
+    args, rest = parser.parse_known_args()
+    QARVEL = os.path.abspath(args.qarvel)
+    PREFIX = shlex.split(args.prefix)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
