@@ -83,18 +83,24 @@ class QarvelCase(unittest.TestCase):
             return f.read()
 
     def run_qarvel(self, *args, preexec_fn=None):
-        result = subprocess.run(
-            PREFIX + [QARVEL] + list(args),
-            cwd=self.dir,
-            stdin=subprocess.DEVNULL,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-            preexec_fn=preexec_fn,
-            timeout=300,
-        )
+        # Standard output goes to a file, not a pipe: helper processes that
+        # wine starts inherit the handles and would hold a pipe open.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            result = subprocess.run(
+                PREFIX + [QARVEL] + list(args),
+                cwd=self.dir,
+                stdin=subprocess.DEVNULL,
+                stdout=out,
+                stderr=err,
+                preexec_fn=preexec_fn,
+                timeout=300,
+            )
+            out.seek(0)
+            err.seek(0)
+            stdout, stderr = out.read(), err.read()
         if not PREFIX:
-            self.assertEqual(result.stderr, b"", "nothing goes to stderr")
-        return result.returncode & 0xFF, result.stdout
+            self.assertEqual(stderr, b"", "nothing goes to stderr")
+        return result.returncode & 0xFF, stdout
 
     def assert_fails(self, code, path, *args, preexec_fn=None):
         status, out = self.run_qarvel(*args, preexec_fn=preexec_fn)
@@ -303,8 +309,9 @@ class OutputPath(QarvelCase):
         out = "no/such/out.txt"
         self.assert_fails(-21, out, "in.txt", out, "sUk")
 
-    @unittest.skipIf(PREFIX or os.name != "posix", "POSIX only")
     def test_write_failure_leaves_no_output(self):
+        if PREFIX or os.name != "posix":
+            self.skipTest("a file size limit needs a native POSIX run")
         self.write("in.txt", b"k\n" + b"".join(b"line %06d\n" % i for i in range(20000)))
 
         def small_file_limit():
@@ -314,6 +321,23 @@ class OutputPath(QarvelCase):
         self.assert_fails(-22, "out.txt", "in.txt", "out.txt", "sUk",
                           preexec_fn=small_file_limit)
         self.assertFalse(os.path.exists(self.path("out.txt")))
+
+
+class WindowsProcess(QarvelCase):
+    def test_cmd_sees_the_whole_32_bit_status(self):
+        if not PREFIX:
+            self.skipTest("runs a Windows build through its prefix")
+        # A batch file reads ERRORLEVEL after the run, line by line.
+        exe = "Z:" + QARVEL.replace("/", "\\")
+        self.write("status.bat", b"@\"" + exe.encode() + b"\"\r\n@echo status=%ERRORLEVEL%\r\n")
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(PREFIX + ["cmd", "/c", "status.bat"], cwd=self.dir,
+                           stdin=subprocess.DEVNULL, stdout=out,
+                           stderr=subprocess.DEVNULL, timeout=300)
+            out.seek(0)
+            stdout = out.read()
+        self.assertTrue(stdout.startswith(message(-51)), stdout)
+        self.assertIn(b"status=-51", stdout)
 
 
 class Capacity(QarvelCase):
@@ -335,6 +359,11 @@ def main():
     args, rest = parser.parse_known_args()
     QARVEL = os.path.abspath(args.qarvel)
     PREFIX = shlex.split(args.prefix)
+    if PREFIX:
+        # Let wine set up its prefix and services before the first timed run.
+        subprocess.run(PREFIX + ["cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=600)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
