@@ -2,9 +2,10 @@
 
 #include <bit>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "order/merge_sort.h"
+#include "platform/platform.h"
 
 namespace qarvel {
 
@@ -43,16 +44,27 @@ namespace {
 // packed so that comparing two entries' bytes as unsigned numbers gives
 // compareRecords' order as far as the bytes reach. Only when the bytes
 // tie, or a NaN took part, does the sort look at the records themselves.
+// Packed to 28 bytes: beside the record table, the sort's two arrays of
+// entries are the largest memory of a run.
+#pragma pack(push, 4)
 struct SortEntry {
-  uint64_t high;   // bytes 0..7, the first in the most significant place
-  uint64_t low;    // bytes 8..15
-  int32_t index;   // into RecordTable
-  bool complete;   // every key is whole in the bytes: equal bytes, equal keys
-  bool nan;        // a real key is a NaN: the bytes cannot decide
+  static constexpr size_t kWords = 3;
+  uint64_t key[kWords];  // key bytes, the first in the most significant place
+  uint32_t slot;         // index into RecordTable, and the two flags below
+
+  static constexpr uint32_t kComplete = 1u << 31;  // every key is whole in
+                                                   // the bytes
+  static constexpr uint32_t kNan = 1u << 30;  // a real key is a NaN: the
+                                              // bytes cannot decide
+  int32_t index() const { return static_cast<int32_t>(slot & (kNan - 1)); }
 };
+#pragma pack(pop)
+static_assert(sizeof(SortEntry) == 28);
+static_assert(kMaxRecords < SortEntry::kNan);
 
 // Packs key values, each in a byte form whose unsigned byte order is the
-// key's order (turned round for a descending key), into 16 bytes.
+// key's order (turned round for a descending key), into the bytes of a
+// SortEntry's key.
 class KeyPacker {
  public:
   // Appends `n` bytes; false when they did not all fit.
@@ -70,14 +82,14 @@ class KeyPacker {
     return Put(b, n, descending);
   }
 
-  uint64_t Word(size_t first) const {
+  uint64_t Word(size_t n) const {
     uint64_t w = 0;
-    for (size_t i = first; i < first + 8; ++i) w = (w << 8) | bytes_[i];
+    for (size_t i = 8 * n; i < 8 * n + 8; ++i) w = (w << 8) | bytes_[i];
     return w;
   }
 
  private:
-  static constexpr size_t kSize = 16;
+  static constexpr size_t kSize = 8 * SortEntry::kWords;
   unsigned char bytes_[kSize] = {};
   size_t used_ = 0;
 };
@@ -92,7 +104,8 @@ uint64_t OrderedBits(double value) {
 
 SortEntry MakeEntry(int32_t index) {
   const LineRecord& record = RecordTable[index];
-  SortEntry entry{0, 0, index, false, false};
+  SortEntry entry;
+  entry.slot = static_cast<uint32_t>(index);
   KeyPacker packer;
   bool fits = true;
   for (int32_t k = 0; k < keyCount && fits; ++k) {
@@ -114,7 +127,7 @@ SortEntry MakeEntry(int32_t index) {
       case 'd': {
         double value = record.doubleKeys[k];
         if (value != value) {
-          entry.nan = true;
+          entry.slot |= SortEntry::kNan;
           fits = false;
         } else {
           fits = packer.PutBigEndian(OrderedBits(value), 8, descending);
@@ -123,31 +136,34 @@ SortEntry MakeEntry(int32_t index) {
       }
     }
   }
-  entry.high = packer.Word(0);
-  entry.low = packer.Word(8);
-  entry.complete = fits;
+  for (size_t w = 0; w < SortEntry::kWords; ++w) entry.key[w] = packer.Word(w);
+  if (fits) entry.slot |= SortEntry::kComplete;
   return entry;
 }
 
 int32_t CompareEntries(const SortEntry& a, const SortEntry& b) {
-  if (!a.nan && !b.nan) {
-    if (a.high != b.high) return a.high < b.high ? -1 : 1;
-    if (a.low != b.low) return a.low < b.low ? -1 : 1;
-    if (a.complete && b.complete) return 0;
+  if (((a.slot | b.slot) & SortEntry::kNan) == 0) {
+    for (size_t w = 0; w < SortEntry::kWords; ++w) {
+      if (a.key[w] != b.key[w]) return a.key[w] < b.key[w] ? -1 : 1;
+    }
+    if (a.slot & b.slot & SortEntry::kComplete) return 0;
   }
-  return compareRecords(RecordTable[a.index], RecordTable[b.index]);
+  return compareRecords(RecordTable[a.index()], RecordTable[b.index()]);
 }
 
 }  // namespace
 
 void sortRecords() {
   const size_t count = static_cast<size_t>(recordCount);
-  std::vector<SortEntry> entries(2 * count);
+  // The entries and the merge's scratch; freed again before the output is
+  // written.
+  std::unique_ptr<SortEntry[]> entries(new SortEntry[2 * count]);
+  PrepareLargeTable(entries.get(), 2 * count * sizeof(SortEntry));
   for (size_t i = 0; i < count; ++i) {
     entries[i] = MakeEntry(static_cast<int32_t>(i));
   }
-  MergeSort(entries.data(), entries.data() + count, count, CompareEntries);
-  for (size_t i = 0; i < count; ++i) RecordOrder[i] = entries[i].index;
+  MergeSort(entries.get(), entries.get() + count, count, CompareEntries);
+  for (size_t i = 0; i < count; ++i) RecordOrder[i] = entries[i].index();
 }
 
 }  // namespace qarvel

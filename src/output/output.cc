@@ -53,7 +53,13 @@ int32_t writeSortedOutput(TextInput& in, OutputFile& out) {
   LineWriter writer(out);
   if (!writer.PutLine(TitleLine)) return ERR_OUTPUT_WRITE;
   char readBack[kLineBufferSize];
+  // The records are met in sorted order, scattered over the table: ask for
+  // each a few lines ahead, so that its memory arrives in time.
+  constexpr int32_t kAhead = 16;
   for (int32_t i = 0; i < recordCount; ++i) {
+    if (i + kAhead < recordCount) {
+      __builtin_prefetch(&RecordTable[RecordOrder[i + kAhead]]);
+    }
     const LineRecord& record = RecordTable[RecordOrder[i]];
     std::string_view text;
     if (!in.ReadTextAt(record.lineOffset, record.lineLength, readBack,

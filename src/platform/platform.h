@@ -53,6 +53,11 @@ std::unique_ptr<OutputFile> CreateNewFile(const char* path);
 // Removes the file at `path`. False when it could not.
 bool RemoveFile(const char* path);
 
+// Says that the zero-filled table at [base, base + size) is about to be
+// filled from its start, so that the platform can back it with large pages
+// and spare a fault per small page. Changes no byte; may do nothing.
+void PrepareLargeTable(void* base, size_t size);
+
 // Writes the bytes to standard output as they are: no byte is added or
 // translated.
 void WriteStandardOutput(const char* data, size_t n);

@@ -106,7 +106,7 @@ std::unique_ptr<RawInputFile> OpenRawInputFile(const char* path) {
   }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     void* base = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
-                      MAP_PRIVATE, fd, 0);
+                      MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (base != MAP_FAILED) {
       close(fd);
       madvise(base, static_cast<size_t>(st.st_size), MADV_WILLNEED);
@@ -129,6 +129,22 @@ std::unique_ptr<OutputFile> CreateNewFile(const char* path) {
 }
 
 bool RemoveFile(const char* path) { return unlink(path) == 0; }
+
+void PrepareLargeTable(void* base, size_t size) {
+#ifdef MADV_HUGEPAGE
+  // Only whole huge pages inside the table can be advised.
+  const uintptr_t kHugePage = uintptr_t{2} << 20;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(base) + kHugePage - 1) &
+                    ~(kHugePage - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(base) + size) & ~(kHugePage - 1);
+  if (end > begin) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+#else
+  (void)base;
+  (void)size;
+#endif
+}
 
 void WriteStandardOutput(const char* data, size_t n) {
   while (n > 0) {

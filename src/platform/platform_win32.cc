@@ -135,6 +135,8 @@ std::unique_ptr<OutputFile> CreateNewFile(const char* path) {
 
 bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
 
+void PrepareLargeTable(void*, size_t) {}
+
 void WriteStandardOutput(const char* data, size_t n) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;

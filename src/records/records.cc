@@ -5,6 +5,7 @@
 
 #include "fieldaccess/fieldaccess.h"
 #include "main/status.h"
+#include "platform/platform.h"
 
 namespace qarvel {
 
@@ -48,6 +49,7 @@ void takeKeyValues(const char* line, LineRecord& record) {
 }  // namespace
 
 int32_t loadRecords(TextInput& in) {
+  PrepareLargeTable(RecordTable, sizeof RecordTable);
   recordCount = 0;
   for (;;) {
     int64_t offset = in.Tell();

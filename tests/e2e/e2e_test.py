@@ -100,6 +100,7 @@ class QarvelCase(unittest.TestCase):
             stdout, stderr = out.read(), err.read()
         if not PREFIX:
             self.assertEqual(stderr, b"", "nothing goes to stderr")
+        self.last_stderr = stderr
         return result.returncode & 0xFF, stdout
 
     def assert_fails(self, code, path, *args, preexec_fn=None):
@@ -173,7 +174,7 @@ class ArgumentsAndKeys(QarvelCase):
                 if os.path.exists(self.path("out.txt")):
                     os.remove(self.path("out.txt"))
                 status, out = self.run_qarvel("in2.txt", "out.txt", key)
-                self.assertEqual((status, out), (0, b""))
+                self.assertEqual((status, out), (0, b""), self.last_stderr)
         self.assert_fails(-31, "", "in.txt", "new.txt", "sU*")
 
     def test_shift_jis_field_names(self):
