@@ -105,11 +105,14 @@ std::unique_ptr<RawInputFile> OpenRawInputFile(const char* path) {
     return nullptr;
   }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    // Reading in the pages at once costs far less than a fault for each;
+    // a file too large for that is faulted in as it is read.
+    const off_t kLargestPopulate = off_t{256} << 20;
+    int populate = st.st_size <= kLargestPopulate ? MAP_POPULATE : 0;
     void* base = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
-                      MAP_PRIVATE | MAP_POPULATE, fd, 0);
+                      MAP_PRIVATE | populate, fd, 0);
     if (base != MAP_FAILED) {
       close(fd);
-      madvise(base, static_cast<size_t>(st.st_size), MADV_WILLNEED);
       return std::make_unique<MappedInputFile>(static_cast<const char*>(base),
                                                static_cast<size_t>(st.st_size));
     }
