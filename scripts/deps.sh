@@ -27,6 +27,8 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++)
 # What the native tests need besides.
 TEST_PACKAGES=(libgtest-dev python3)
+# What the sanitizer build, the fuzzers and memcheck need.
+CHECK_PACKAGES=(clang libclang-rt-14-dev valgrind)
 # What the Windows builds and their runs under wine need.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
                   wine wine64 wine32:i386)

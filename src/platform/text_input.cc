@@ -10,6 +10,7 @@ constexpr size_t kChunkSize = size_t{1} << 20;
 constexpr char kEndOfData = 0x1A;
 
 const char* Find(const char* p, size_t n, char c) {
+  if (n == 0) return nullptr;  // p may be null then
   return static_cast<const char*>(std::memchr(p, c, n));
 }
 

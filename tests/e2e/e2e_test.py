@@ -324,6 +324,39 @@ class OutputPath(QarvelCase):
         self.assertFalse(os.path.exists(self.path("out.txt")))
 
 
+class Faults(QarvelCase):
+    """Failures that must be reported, never passed off as success."""
+
+    def test_unreadable_input(self):
+        if PREFIX or os.name != "posix" or os.geteuid() == 0:
+            self.skipTest("needs a native run by a user who cannot read everything")
+        self.write("in.txt", b"k\nb\n")
+        os.chmod(self.path("in.txt"), 0)
+        self.assert_fails(-11, "in.txt", "in.txt", "out.txt", "sUk")
+
+    def test_line_beyond_a_32_bit_offset(self):
+        if PREFIX:
+            self.skipTest("a sparse file of 2 GiB is made and read natively only")
+        # A title, then a hole of NUL bytes (lines that start with NUL are
+        # empty), then one line at 2147483647 or at 2147483648.
+        for start, code in ((2147483647, 0), (2147483648, -14)):
+            with self.subTest(start=start):
+                for name in ("in.txt", "out.txt"):
+                    if os.path.exists(self.path(name)):
+                        os.remove(self.path(name))
+                with open(self.path("in.txt"), "wb") as f:
+                    f.write(b"k\n")
+                    f.seek(start - 1)
+                    f.write(b"\nx\n")
+                if code == 0:
+                    status, out = self.run_qarvel("in.txt", "out.txt", "sUk")
+                    self.assertEqual((status, out), (0, b""))
+                    self.assertEqual(self.read("out.txt"), b"k\r\nx\r\n")
+                else:
+                    self.assert_fails(code, "", "in.txt", "out.txt", "sUk")
+                    self.assertFalse(os.path.exists(self.path("out.txt")))
+
+
 class WindowsProcess(QarvelCase):
     def test_cmd_sees_the_whole_32_bit_status(self):
         if not PREFIX:

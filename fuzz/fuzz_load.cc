@@ -1,0 +1,149 @@
+// Fuzzes reading, loading and sorting on arbitrary files with arbitrary
+// key sets, and checks what must hold whatever the bytes:
+//  - the records are exactly the non-empty lines (or 999-byte pieces) that
+//    a byte-by-byte model of the reading rules finds, at the same offsets;
+//  - every lineLength is 1..999 and reads back at its lineOffset as the
+//    loaded text;
+//  - every text key slot is NUL-terminated within its 50 bytes;
+//  - the sort yields a permutation, ordered by compareRecords when no NaN
+//    takes part.
+//
+// Input: one byte of key count, one byte per key (type, order, field),
+// then the file's bytes.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keys/keys.h"
+#include "order/order.h"
+#include "platform/text_input.h"
+#include "records/records.h"
+
+using namespace qarvel;
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The fuzzer's bytes as a file.
+class MemoryFile final : public RawInputFile {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  bool ReadAt(uint64_t offset, size_t n, char* scratch,
+              std::string_view* result) override {
+    if (offset >= bytes_.size()) {
+      *result = {};
+      return true;
+    }
+    n = std::min<size_t>(n, bytes_.size() - offset);
+    std::memcpy(scratch, bytes_.data() + offset, n);
+    *result = std::string_view(scratch, n);
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+struct ModelLine {
+  int64_t offset;
+  std::string text;
+};
+
+// The reading rules, byte by byte: lines of at most size - 1 bytes.
+std::vector<ModelLine> ModelLines(const std::string& bytes, size_t* at,
+                                  size_t size, size_t count) {
+  std::vector<ModelLine> lines;
+  size_t end = std::min(bytes.find('\x1a'), bytes.size());
+  while (lines.size() < count) {
+    ModelLine line{static_cast<int64_t>(*at), ""};
+    while (*at < end && line.text.size() < size - 1) {
+      char c = bytes[(*at)++];
+      if (c == '\r') continue;
+      line.text += c;
+      if (c == '\n') break;
+    }
+    if (line.text.empty()) break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Stripped(std::string text) {
+  text = text.substr(0, text.find('\0'));
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  size_t keys = 1 + data[0] % kMaxKeys;
+  if (size < 1 + keys) return 0;
+  std::string bytes(reinterpret_cast<const char*>(data + 1 + keys),
+                    size - 1 - keys);
+
+  TextInput in(std::make_unique<MemoryFile>(bytes));
+  if (readTitleLine(in) != 0) return 0;
+  keyCount = static_cast<int32_t>(keys);
+  for (size_t k = 0; k < keys; ++k) {
+    uint8_t code = data[1 + k];
+    KeyTable[k].fieldNumber = 1 + (code >> 4) % 4;
+    KeyTable[k].typeTag[0] = "sld"[code % 3];
+    KeyTable[k].typeTag[1] = '\0';
+    KeyTable[k].orderTag[0] = (code & 8) ? 'u' : 'd';
+    KeyTable[k].orderTag[1] = '\0';
+  }
+  std::memset(RecordTable, 0, sizeof(LineRecord) * 64);
+  if (loadRecords(in) != 0) return 0;
+
+  // Loading made a record of each non-empty line after the title.
+  size_t at = 0;
+  ModelLines(bytes, &at, kTitleLineSize, 1);
+  std::vector<ModelLine> expected;
+  for (const ModelLine& line : ModelLines(bytes, &at, kLineBufferSize, ~size_t{0})) {
+    if (!Stripped(line.text).empty()) expected.push_back(line);
+  }
+  Check(recordCount == static_cast<int32_t>(expected.size()));
+
+  bool nan = false;
+  TextInput again(std::make_unique<MemoryFile>(bytes));
+  for (int32_t i = 0; i < recordCount; ++i) {
+    const LineRecord& r = RecordTable[i];
+    std::string text = Stripped(expected[i].text);
+    Check(r.lineOffset == expected[i].offset);
+    Check(r.lineLength >= 1 && r.lineLength <= 999);
+    Check(r.lineLength == static_cast<int32_t>(text.size()));
+    char scratch[kLineBufferSize];
+    std::string_view back;
+    Check(again.ReadTextAt(r.lineOffset, r.lineLength, scratch, &back));
+    Check(back == text);
+    for (int32_t k = 0; k < keyCount; ++k) {
+      Check(std::memchr(r.textKeys[k], '\0', kTextKeySize) != nullptr);
+      if (KeyTable[k].typeTag[0] == 'd' && std::isnan(r.doubleKeys[k])) nan = true;
+    }
+  }
+
+  sortRecords();
+  std::vector<bool> seen(recordCount);
+  for (int32_t i = 0; i < recordCount; ++i) {
+    Check(RecordOrder[i] >= 0 && RecordOrder[i] < recordCount);
+    Check(!seen[RecordOrder[i]]);
+    seen[RecordOrder[i]] = true;
+    if (i > 0 && !nan) {
+      Check(compareRecords(RecordTable[RecordOrder[i - 1]],
+                           RecordTable[RecordOrder[i]]) <= 0);
+    }
+  }
+  return 0;
+}
