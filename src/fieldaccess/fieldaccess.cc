@@ -37,6 +37,10 @@ bool IsSpace(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsHexDigit(char c) {
+  return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+
 const char* SkipSpace(const char* p, const char* end) {
   while (p < end && IsSpace(*p)) ++p;
   return p;
@@ -48,9 +52,7 @@ const char* SkipSpace(const char* p, const char* end) {
 // of the double range, so a rough count of digits and exponent suffices.
 bool IsOverflow(const char* p, const char* end, bool hex) {
   const int digit_weight = hex ? 4 : 1;  // a hex digit is 2^4
-  auto is_digit = [hex](char c) {
-    return IsDigit(c) || (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'));
-  };
+  auto is_digit = [hex](char c) { return hex ? IsHexDigit(c) : IsDigit(c); };
   long long magnitude = 0;
   bool nonzero = false;
   for (; p < end && is_digit(*p); ++p) {
@@ -77,6 +79,14 @@ bool IsOverflow(const char* p, const char* end, bool hex) {
   return magnitude > 0;
 }
 
+// True when [p, end) starts with the digits of a hexadecimal float: a hex
+// digit, or a point and a hex digit. (from_chars would also take "inf" or
+// a sign there, which strtod does not after "0x".)
+bool StartsHexDigits(const char* p, const char* end) {
+  if (p < end && IsHexDigit(*p)) return true;
+  return end - p >= 2 && p[0] == '.' && IsHexDigit(p[1]);
+}
+
 // Reads an unsigned number (no sign left in front) from [p, end) as strtod
 // would. Stores it in `value` and returns true, or returns false when the
 // text holds no number.
@@ -84,7 +94,7 @@ bool ParseUnsignedDouble(const char* p, const char* end, double* value) {
   if (p == end || *p == '+' || *p == '-') return false;
   bool hex = end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x';
   const char* digits = hex ? p + 2 : p;
-  if (hex && (digits == end || *digits == '+' || *digits == '-')) {
+  if (hex && !StartsHexDigits(digits, end)) {
     *value = 0.0;  // strtod reads the "0" and stops at the x
     return true;
   }
@@ -102,11 +112,27 @@ bool ParseUnsignedDouble(const char* p, const char* end, double* value) {
                  : 0.0;
     return true;
   }
-  if (hex) {
-    *value = 0.0;  // "0x" with nothing valid after it: the "0" alone
-    return true;
-  }
   return false;
+}
+
+// A numeric field: where its number starts, after white space and a sign.
+struct NumberText {
+  const char* begin;
+  const char* end;  // the field's end
+  bool negative;    // the sign was a minus
+};
+
+// Finds field `field` of `line` and steps over its leading white space and
+// sign. False when the line has no such field.
+bool FindNumber(const char* line, int32_t field, NumberText* out) {
+  Field f;
+  if (!FindField(line, field, &f)) return false;
+  const char* p = SkipSpace(f.begin, f.end);
+  out->negative = false;
+  if (p < f.end && (*p == '+' || *p == '-')) out->negative = *p++ == '-';
+  out->begin = p;
+  out->end = f.end;
+  return true;
 }
 
 }  // namespace
@@ -136,26 +162,24 @@ int32_t VELDRA_CALL FieldText(const char* line, char* text, int32_t field) {
 }
 
 int32_t VELDRA_CALL FieldLong(const char* line, int32_t* value, int32_t field) {
-  Field f;
-  if (!FindField(line, field, &f)) {
+  NumberText number;
+  if (!FindNumber(line, field, &number)) {
     *value = 0;
     return kNoField;
   }
-  const char* p = SkipSpace(f.begin, f.end);
-  bool negative = false;
-  if (p < f.end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  if (p == f.end || !IsDigit(*p)) {
+  const char* p = number.begin;
+  if (p == number.end || !IsDigit(*p)) {
     *value = 0;
     return kNoNumber;
   }
   // Saturates one past INT32_MAX, which is exactly -INT32_MIN.
   const long long kLimit = 2147483648LL;
   long long magnitude = 0;
-  for (; p < f.end && IsDigit(*p); ++p) {
+  for (; p < number.end && IsDigit(*p); ++p) {
     magnitude = magnitude * 10 + (*p - '0');
     if (magnitude > kLimit) magnitude = kLimit;
   }
-  if (negative) {
+  if (number.negative) {
     *value = static_cast<int32_t>(-magnitude);
   } else {
     *value = magnitude == kLimit ? std::numeric_limits<int32_t>::max()
@@ -166,20 +190,17 @@ int32_t VELDRA_CALL FieldLong(const char* line, int32_t* value, int32_t field) {
 
 int32_t VELDRA_CALL FieldDouble(const char* line, double* value,
                                 int32_t field) {
-  Field f;
-  if (!FindField(line, field, &f)) {
+  NumberText number;
+  if (!FindNumber(line, field, &number)) {
     *value = 0.0;
     return kNoField;
   }
-  const char* p = SkipSpace(f.begin, f.end);
-  bool negative = false;
-  if (p < f.end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   double magnitude = 0.0;
-  if (!ParseUnsignedDouble(p, f.end, &magnitude)) {
+  if (!ParseUnsignedDouble(number.begin, number.end, &magnitude)) {
     *value = 0.0;
     return kNoNumber;
   }
-  *value = negative ? -magnitude : magnitude;
+  *value = number.negative ? -magnitude : magnitude;
   return kFound;
 }
 

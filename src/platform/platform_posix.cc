@@ -7,34 +7,31 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/mapped_input_file.h"
 #include "platform/platform.h"
 
 namespace qarvel {
 namespace {
 
-// Reads a regular file through a read-only memory map: ReadAt hands out
-// views into the map and copies nothing.
-class MappedInputFile final : public RawInputFile {
- public:
-  MappedInputFile(const char* base, size_t size) : base_(base), size_(size) {}
-  ~MappedInputFile() override {
-    munmap(const_cast<char*>(base_), size_);
-  }
-
-  bool ReadAt(uint64_t offset, size_t n, char*,
-              std::string_view* result) override {
-    if (offset >= size_) {
-      *result = {};
-    } else {
-      size_t available = size_ - static_cast<size_t>(offset);
-      *result = std::string_view(base_ + offset, n < available ? n : available);
+// Writes all `n` bytes to `fd`. False on any failure.
+bool WriteAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t put = write(fd, data, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
-    return true;
+    data += put;
+    n -= static_cast<size_t>(put);
   }
+  return true;
+}
 
- private:
-  const char* base_;
-  size_t size_;
+// A regular file's read-only memory map.
+class PosixMappedFile final : public MappedInputFile {
+ public:
+  using MappedInputFile::MappedInputFile;
+  ~PosixMappedFile() override { munmap(const_cast<char*>(base_), size_); }
 };
 
 // Reads with pread: for what cannot be mapped (an empty file, a device).
@@ -72,16 +69,7 @@ class PosixOutputFile final : public OutputFile {
   }
 
   bool Write(const char* data, size_t n) override {
-    while (n > 0) {
-      ssize_t put = write(fd_, data, n);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += put;
-      n -= static_cast<size_t>(put);
-    }
-    return true;
+    return WriteAll(fd_, data, n);
   }
 
   bool Close() override {
@@ -113,7 +101,7 @@ std::unique_ptr<RawInputFile> OpenRawInputFile(const char* path) {
                       MAP_PRIVATE | populate, fd, 0);
     if (base != MAP_FAILED) {
       close(fd);
-      return std::make_unique<MappedInputFile>(static_cast<const char*>(base),
+      return std::make_unique<PosixMappedFile>(static_cast<const char*>(base),
                                                static_cast<size_t>(st.st_size));
     }
   }
@@ -150,15 +138,7 @@ void PrepareLargeTable(void* base, size_t size) {
 }
 
 void WriteStandardOutput(const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t put = write(STDOUT_FILENO, data, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += put;
-    n -= static_cast<size_t>(put);
-  }
+  WriteAll(STDOUT_FILENO, data, n);
 }
 
 }  // namespace qarvel

@@ -1,36 +1,39 @@
 // The platform on Windows (Win32 API, ANSI code page paths).
 #include <windows.h>
 
+#include "platform/mapped_input_file.h"
 #include "platform/platform.h"
 
 namespace qarvel {
 namespace {
 
+// Writes all `n` bytes to `handle`. False on any failure.
+bool WriteAll(HANDLE handle, const char* data, size_t n) {
+  while (n > 0) {
+    DWORD put = 0;
+    if (!WriteFile(handle, data, static_cast<DWORD>(n), &put, nullptr) ||
+        put == 0) {
+      return false;
+    }
+    data += put;
+    n -= put;
+  }
+  return true;
+}
+
 // Files up to this size are read through a read-only view; larger ones
 // with positioned reads, so that a 32-bit process keeps its address space.
 constexpr uint64_t kLargestView = uint64_t{512} << 20;
 
-class MappedInputFile final : public RawInputFile {
+// A file's read-only view.
+class Win32MappedFile final : public MappedInputFile {
  public:
-  MappedInputFile(const char* base, size_t size) : base_(base), size_(size) {}
-  ~MappedInputFile() override { UnmapViewOfFile(base_); }
-
-  bool ReadAt(uint64_t offset, size_t n, char*,
-              std::string_view* result) override {
-    if (offset >= size_) {
-      *result = {};
-    } else {
-      size_t available = size_ - static_cast<size_t>(offset);
-      *result = std::string_view(base_ + offset, n < available ? n : available);
-    }
-    return true;
-  }
-
- private:
-  const char* base_;
-  size_t size_;
+  using MappedInputFile::MappedInputFile;
+  ~Win32MappedFile() override { UnmapViewOfFile(base_); }
 };
 
+// Positioned reads: for a file too large for a view, or one that cannot be
+// mapped.
 class HandleInputFile final : public RawInputFile {
  public:
   explicit HandleInputFile(HANDLE handle) : handle_(handle) {}
@@ -69,16 +72,7 @@ class Win32OutputFile final : public OutputFile {
   }
 
   bool Write(const char* data, size_t n) override {
-    while (n > 0) {
-      DWORD put = 0;
-      if (!WriteFile(handle_, data, static_cast<DWORD>(n), &put, nullptr) ||
-          put == 0) {
-        return false;
-      }
-      data += put;
-      n -= put;
-    }
-    return true;
+    return WriteAll(handle_, data, n);
   }
 
   bool Close() override {
@@ -96,7 +90,7 @@ class Win32OutputFile final : public OutputFile {
 std::unique_ptr<RawInputFile> OpenRawInputFile(const char* path) {
   HANDLE handle = CreateFileA(path, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr);
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info) ||
@@ -114,7 +108,7 @@ std::unique_ptr<RawInputFile> OpenRawInputFile(const char* path) {
       CloseHandle(mapping);  // the view keeps the mapping alive
       if (base != nullptr) {
         CloseHandle(handle);
-        return std::make_unique<MappedInputFile>(static_cast<const char*>(base),
+        return std::make_unique<Win32MappedFile>(static_cast<const char*>(base),
                                                  static_cast<size_t>(size));
       }
     }
@@ -139,16 +133,7 @@ void PrepareLargeTable(void*, size_t) {}
 
 void WriteStandardOutput(const char* data, size_t n) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
-  while (n > 0) {
-    DWORD put = 0;
-    if (!WriteFile(out, data, static_cast<DWORD>(n), &put, nullptr) ||
-        put == 0) {
-      return;
-    }
-    data += put;
-    n -= put;
-  }
+  if (out != nullptr && out != INVALID_HANDLE_VALUE) WriteAll(out, data, n);
 }
 
 }  // namespace qarvel

@@ -59,6 +59,11 @@ int TextInput::ReadLine(char* buffer, int size) {
       size_t before = static_cast<size_t>(cr - p);
       std::memcpy(buffer + stored, p, before);
       stored += before;
+      if (cr + 1 == lf) {  // the usual CR LF line end: the only CR
+        buffer[stored++] = '\n';
+        next_ += before + 2;
+        break;
+      }
       next_ += before + 1;  // the CR itself is dropped
       continue;
     }

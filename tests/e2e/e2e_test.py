@@ -78,6 +78,10 @@ class QarvelCase(unittest.TestCase):
         with open(self.path(name), "wb") as f:
             f.write(data)
 
+    def remove(self, name):
+        if os.path.lexists(self.path(name)):
+            os.remove(self.path(name))
+
     def read(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
@@ -109,8 +113,9 @@ class QarvelCase(unittest.TestCase):
         self.assertEqual(status, code & 0xFF)
 
     def sort(self, data, *keys):
-        """Sorts `data` from in.txt into out.txt; returns the output bytes."""
+        """Sorts `data` from in.txt into a new out.txt; returns its bytes."""
         self.write("in.txt", data)
+        self.remove("out.txt")
         status, out = self.run_qarvel("in.txt", "out.txt", *keys)
         self.assertEqual((status, out), (0, b""))
         self.assertEqual(self.read("in.txt"), data, "the input is untouched")
@@ -171,8 +176,7 @@ class ArgumentsAndKeys(QarvelCase):
         self.write("in2.txt", data)
         for key in ("lUa*b", "sUc?d"):
             with self.subTest(key=key):
-                if os.path.exists(self.path("out.txt")):
-                    os.remove(self.path("out.txt"))
+                self.remove("out.txt")
                 status, out = self.run_qarvel("in2.txt", "out.txt", key)
                 self.assertEqual((status, out), (0, b""), self.last_stderr)
         self.assert_fails(-31, "", "in.txt", "new.txt", "sU*")
@@ -218,8 +222,6 @@ class Ordering(QarvelCase):
         ]
         for name, keys, values, expected in cases:
             with self.subTest(name):
-                if os.path.exists(self.path("out.txt")):
-                    os.remove(self.path("out.txt"))
                 data = b"k\n" + b"".join(v + b"\n" for v in values)
                 out = self.sort(data, *keys)
                 self.assertEqual(out, crlf(b"k", *expected))
@@ -261,8 +263,6 @@ class ReadingRules(QarvelCase):
         ]
         for name, data, expected in cases:
             with self.subTest(name):
-                if os.path.exists(self.path("out.txt")):
-                    os.remove(self.path("out.txt"))
                 self.assertEqual(self.sort(data, "sUk"), expected)
 
     def test_long_lines_split_into_pieces(self):
@@ -274,8 +274,6 @@ class ReadingRules(QarvelCase):
         ]
         for name, line, pieces in cases:
             with self.subTest(name):
-                if os.path.exists(self.path("out.txt")):
-                    os.remove(self.path("out.txt"))
                 self.assertEqual(self.sort(b"k\r\n" + line + b"\r\n", "sUk"),
                                  crlf(b"k", *pieces))
 
@@ -283,7 +281,6 @@ class ReadingRules(QarvelCase):
         title = b"k\t" + b"t" * 4997  # 4999 bytes: held whole
         self.assertEqual(self.sort(title + b"\r\nb\r\na\r\n", "sUk"),
                          crlf(title, b"a", b"b"))
-        os.remove(self.path("out.txt"))
         title = b"k\t" + b"t" * 5000  # 5002 bytes: its last 3 are data
         self.assertEqual(self.sort(title + b"\r\nb\r\nz\r\n", "sUk"),
                          crlf(title[:4999], b"b", b"ttt", b"z"))
@@ -341,9 +338,8 @@ class Faults(QarvelCase):
         # empty), then one line at 2147483647 or at 2147483648.
         for start, code in ((2147483647, 0), (2147483648, -14)):
             with self.subTest(start=start):
-                for name in ("in.txt", "out.txt"):
-                    if os.path.exists(self.path(name)):
-                        os.remove(self.path(name))
+                self.remove("in.txt")
+                self.remove("out.txt")
                 with open(self.path("in.txt"), "wb") as f:
                     f.write(b"k\n")
                     f.seek(start - 1)
@@ -379,7 +375,7 @@ class Capacity(QarvelCase):
         lines = b"".join(b"%06d\n" % (199999 - i) for i in range(200000))
         out = self.sort(b"k\n" + lines, "lUk")
         self.assertEqual(out, b"k\r\n" + b"".join(b"%06d\r\n" % i for i in range(200000)))
-        os.remove(self.path("out.txt"))
+        self.remove("out.txt")
         self.write("in.txt", b"k\n" + lines + b"x\n")
         self.assert_fails(-13, "", "in.txt", "out.txt", "lUk")
         self.assertFalse(os.path.exists(self.path("out.txt")))
