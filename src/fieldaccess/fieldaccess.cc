@@ -79,27 +79,49 @@ bool IsOverflow(const char* p, const char* end, bool hex) {
   return magnitude > 0;
 }
 
-// True when [p, end) starts with the digits of a hexadecimal float: a hex
-// digit, or a point and a hex digit. (from_chars would also take "inf" or
-// a sign there, which strtod does not after "0x".)
-bool StartsHexDigits(const char* p, const char* end) {
-  if (p < end && IsHexDigit(*p)) return true;
-  return end - p >= 2 && p[0] == '.' && IsHexDigit(p[1]);
+// The end of the digits, point and exponent that strtod reads from p, or
+// p itself when there are no digits. An exponent counts only with a digit
+// after its letter and optional sign.
+const char* NumberEnd(const char* p, const char* end, bool hex) {
+  auto is_digit = [hex](char c) { return hex ? IsHexDigit(c) : IsDigit(c); };
+  const char* q = p;
+  bool digits = false;
+  for (; q < end && is_digit(*q); ++q) digits = true;
+  if (q < end && *q == '.') {
+    for (++q; q < end && is_digit(*q); ++q) digits = true;
+  }
+  if (!digits) return p;
+  if (q < end && (*q | 0x20) == (hex ? 'p' : 'e')) {
+    const char* e = q + 1;
+    if (e < end && (*e == '+' || *e == '-')) ++e;
+    if (e < end && IsDigit(*e)) {
+      while (e < end && IsDigit(*e)) ++e;
+      q = e;
+    }
+  }
+  return q;
 }
 
 // Reads an unsigned number (no sign left in front) from [p, end) as strtod
 // would. Stores it in `value` and returns true, or returns false when the
-// text holds no number.
+// text holds no number. from_chars converts, on exactly the text strtod
+// would take: it reads a little more than strtod in places (a sign or
+// "inf" after "0x", a second sign in an exponent).
 bool ParseUnsignedDouble(const char* p, const char* end, double* value) {
   if (p == end || *p == '+' || *p == '-') return false;
   bool hex = end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x';
   const char* digits = hex ? p + 2 : p;
-  if (hex && !StartsHexDigits(digits, end)) {
-    *value = 0.0;  // strtod reads the "0" and stops at the x
-    return true;
+  const char* digits_end = NumberEnd(digits, end, hex);
+  if (digits_end == digits) {
+    if (hex) {
+      *value = 0.0;  // strtod reads the "0" and stops at the x
+      return true;
+    }
+    if (IsDigit(*p) || *p == '.') return false;  // a point alone
+    digits_end = end;  // inf, infinity or nan, which from_chars knows
   }
   double parsed = 0.0;
-  auto result = std::from_chars(digits, end, parsed,
+  auto result = std::from_chars(digits, digits_end, parsed,
                                 hex ? std::chars_format::hex
                                     : std::chars_format::general);
   if (result.ec == std::errc()) {
@@ -107,7 +129,7 @@ bool ParseUnsignedDouble(const char* p, const char* end, double* value) {
     return true;
   }
   if (result.ec == std::errc::result_out_of_range) {
-    *value = IsOverflow(digits, end, hex)
+    *value = IsOverflow(digits, digits_end, hex)
                  ? std::numeric_limits<double>::infinity()
                  : 0.0;
     return true;
