@@ -53,12 +53,18 @@ int32_t writeSortedOutput(TextInput& in, OutputFile& out) {
   LineWriter writer(out);
   if (!writer.PutLine(TitleLine)) return ERR_OUTPUT_WRITE;
   char readBack[kLineBufferSize];
-  // The records are met in sorted order, scattered over the table: ask for
-  // each a few lines ahead, so that its memory arrives in time.
-  constexpr int32_t kAhead = 16;
+  // The records, and their lines in the input, are met in sorted order,
+  // scattered over memory: ask for each record some lines ahead, and for
+  // its line once the record has arrived, so that neither keeps the copy
+  // waiting.
+  constexpr int32_t kRecordAhead = 16;
+  constexpr int32_t kLineAhead = 8;
   for (int32_t i = 0; i < recordCount; ++i) {
-    if (i + kAhead < recordCount) {
-      __builtin_prefetch(&RecordTable[RecordOrder[i + kAhead]]);
+    if (i + kRecordAhead < recordCount) {
+      __builtin_prefetch(&RecordTable[RecordOrder[i + kRecordAhead]]);
+    }
+    if (i + kLineAhead < recordCount) {
+      in.Prefetch(RecordTable[RecordOrder[i + kLineAhead]].lineOffset);
     }
     const LineRecord& record = RecordTable[RecordOrder[i]];
     std::string_view text;

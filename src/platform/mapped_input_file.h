@@ -23,6 +23,10 @@ class MappedInputFile : public RawInputFile {
     return true;
   }
 
+  void Prefetch(uint64_t offset) final {
+    if (offset < size_) __builtin_prefetch(base_ + offset);
+  }
+
  protected:
   const char* base_;
   size_t size_;

@@ -23,6 +23,9 @@ class RawInputFile {
   // error.
   virtual bool ReadAt(uint64_t offset, size_t n, char* scratch,
                       std::string_view* result) = 0;
+
+  // Hints that the bytes at `offset` will be read soon. May do nothing.
+  virtual void Prefetch(uint64_t) {}
 };
 
 // Opens `path` for reading. Returns null when it cannot be opened or names

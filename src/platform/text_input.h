@@ -41,6 +41,9 @@ class TextInput {
   bool ReadTextAt(int64_t offset, int length, char* scratch,
                   std::string_view* text);
 
+  // Hints that ReadTextAt will soon read from `offset`.
+  void Prefetch(int64_t offset) { file_->Prefetch(static_cast<uint64_t>(offset)); }
+
  private:
   // Moves the window to the next piece of the file. False on a read error.
   bool Advance();
