@@ -390,10 +390,15 @@ def main():
     QARVEL = os.path.abspath(args.qarvel)
     PREFIX = shlex.split(args.prefix)
     if PREFIX:
-        # Let wine set up its prefix and services before the first timed run.
-        subprocess.run(PREFIX + ["cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=600)
+        # Let wine set up its prefix and start its services, then wait until
+        # all of that has finished, before the first test runs.
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL, timeout=600)
+        subprocess.run(PREFIX + ["cmd", "/c", "exit"], **quiet)
+        runner = shutil.which(PREFIX[0]) or PREFIX[0]
+        server = os.path.join(os.path.dirname(runner), "wineserver")
+        if os.path.exists(server):
+            subprocess.run([server, "-w"], **quiet)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
