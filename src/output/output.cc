@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "keys/keys.h"
 #include "main/status.h"
@@ -53,23 +54,25 @@ int32_t writeSortedOutput(TextInput& in, OutputFile& out) {
   LineWriter writer(out);
   if (!writer.PutLine(TitleLine)) return ERR_OUTPUT_WRITE;
   char readBack[kLineBufferSize];
-  // The records, and their lines in the input, are met in sorted order,
-  // scattered over memory: ask for each record some lines ahead, and for
-  // its line once the record has arrived, so that neither keeps the copy
-  // waiting.
-  constexpr int32_t kRecordAhead = 16;
-  constexpr int32_t kLineAhead = 8;
+  // Where each line lies, in output order: gathered first in a tight loop
+  // over the scattered records, so that their memory is fetched many at a
+  // time.
+  struct Place {
+    int32_t offset;
+    int32_t length;
+  };
+  std::vector<Place> places(static_cast<size_t>(recordCount));
   for (int32_t i = 0; i < recordCount; ++i) {
-    if (i + kRecordAhead < recordCount) {
-      __builtin_prefetch(&RecordTable[RecordOrder[i + kRecordAhead]]);
-    }
-    if (i + kLineAhead < recordCount) {
-      in.Prefetch(RecordTable[RecordOrder[i + kLineAhead]].lineOffset);
-    }
     const LineRecord& record = RecordTable[RecordOrder[i]];
+    places[i] = {record.lineOffset, record.lineLength};
+  }
+  // The lines themselves are scattered over the input: ask for each a few
+  // lines ahead.
+  constexpr int32_t kAhead = 8;
+  for (int32_t i = 0; i < recordCount; ++i) {
+    if (i + kAhead < recordCount) in.Prefetch(places[i + kAhead].offset);
     std::string_view text;
-    if (!in.ReadTextAt(record.lineOffset, record.lineLength, readBack,
-                       &text)) {
+    if (!in.ReadTextAt(places[i].offset, places[i].length, readBack, &text)) {
       return ERR_COPY_READ;
     }
     if (!writer.PutLine(text)) return ERR_OUTPUT_WRITE;
