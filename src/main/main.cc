@@ -19,7 +19,7 @@
 using namespace qarvel;
 
 int main(int argc, char** argv) {
-  if (argc < 4) return reportFailure(ERR_ARGUMENTS, "");
+  if (argc < 4) return reportFailure(ERR_ARGUMENTS);
   const char* inputPath = argv[1];
   const char* outputPath = argv[2];
 
@@ -27,16 +27,16 @@ int main(int argc, char** argv) {
   std::unique_ptr<TextInput> inputStream = TextInput::Open(inputPath);
   if (inputStream == nullptr) return reportFailure(ERR_INPUT_OPEN, inputPath);
   if (int32_t status = readTitleLine(*inputStream)) {
-    return reportFailure(status, inputPath);
+    return reportFailure(status);
   }
   keyCount = argc - 3;
   for (int32_t i = 0; i < keyCount; ++i) {
     if (int32_t status = parseSortKey(argv[3 + i], i)) {
-      return reportFailure(status, inputPath);
+      return reportFailure(status);
     }
   }
   if (int32_t status = loadRecords(*inputStream)) {
-    return reportFailure(status, inputPath);
+    return reportFailure(status);
   }
   inputStream.reset();
 

@@ -72,12 +72,8 @@ const char* MessageFormat(int32_t status) {
   }
 }
 
-void Print(const std::string& text) {
-  WriteStandardOutput(text.data(), text.size());
-}
-
-}  // namespace
-
+// Expands a message text: "%d" becomes `code` in decimal, "%s" the bytes
+// of `path` as they are, and each "\n" of the text CR LF.
 std::string formatMessage(const char* format, int32_t code,
                           const char* path) {
   std::string text;
@@ -96,6 +92,12 @@ std::string formatMessage(const char* format, int32_t code,
   }
   return text;
 }
+
+void Print(const std::string& text) {
+  WriteStandardOutput(text.data(), text.size());
+}
+
+}  // namespace
 
 void printUsage() {
   for (const char* line : {kUsage1, kUsage2, kUsage3, kUsage4}) {

@@ -4,20 +4,15 @@
 #define QARVEL_MAIN_MESSAGES_H_
 
 #include <cstdint>
-#include <string>
 
 namespace qarvel {
-
-// Expands a message text: "%d" becomes `code` in decimal, "%s" the bytes
-// of `path` as they are, and each "\n" of the text CR LF.
-std::string formatMessage(const char* format, int32_t code, const char* path);
 
 // Prints the usage text: three lines and an empty line.
 void printUsage();
 
-// Prints the message for `status` (with `path` where it names a path),
-// then the usage text. Returns `status`.
-int32_t reportFailure(int32_t status, const char* path);
+// Prints the message for `status` (with `path` where the message names a
+// path), then the usage text. Returns `status`.
+int32_t reportFailure(int32_t status, const char* path = "");
 
 }  // namespace qarvel
 
