@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "order/merge_sort.h"
 #include "platform/platform.h"
@@ -151,18 +153,77 @@ int32_t CompareEntries(const SortEntry& a, const SortEntry& b) {
   return compareRecords(RecordTable[a.index()], RecordTable[b.index()]);
 }
 
+bool SameKeyBytes(const SortEntry& a, const SortEntry& b) {
+  for (size_t w = 0; w < SortEntry::kWords; ++w) {
+    if (a.key[w] != b.key[w]) return false;
+  }
+  return true;
+}
+
+// Sorts entries[0..count-1] by their key bytes alone, stably, with one
+// counting pass per byte from the last to the first; a byte that is the
+// same in every entry takes no pass. Every step only counts and copies, so
+// it finishes and stays in bounds whatever the bytes. The result ends in
+// `entries`; `scratch` has room for `count` entries.
+void RadixSortByKeyBytes(SortEntry* entries, SortEntry* scratch,
+                         size_t count) {
+  constexpr size_t kBytes = 8 * SortEntry::kWords;
+  auto digit = [](const SortEntry& e, size_t byte) {
+    return static_cast<size_t>(e.key[byte / 8] >> (56 - 8 * (byte % 8))) &
+           0xFF;
+  };
+  std::vector<uint32_t> counts(kBytes * 256, 0);
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t byte = 0; byte < kBytes; ++byte) {
+      ++counts[byte * 256 + digit(entries[i], byte)];
+    }
+  }
+  SortEntry* from = entries;
+  SortEntry* to = scratch;
+  for (size_t byte = kBytes; byte-- > 0;) {
+    uint32_t* count_of = &counts[byte * 256];
+    if (count_of[digit(from[0], byte)] == count) continue;  // all alike
+    uint32_t next[256];
+    uint32_t sum = 0;
+    for (size_t d = 0; d < 256; ++d) {
+      next[d] = sum;
+      sum += count_of[d];
+    }
+    for (size_t i = 0; i < count; ++i) to[next[digit(from[i], byte)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != entries) std::copy(from, from + count, entries);
+}
+
 }  // namespace
 
 void sortRecords() {
   const size_t count = static_cast<size_t>(recordCount);
-  // The entries and the merge's scratch; freed again before the output is
+  if (count == 0) return;
+  // The entries and the sort's scratch; freed again before the output is
   // written.
-  std::unique_ptr<SortEntry[]> entries(new SortEntry[2 * count]);
-  PrepareLargeTable(entries.get(), 2 * count * sizeof(SortEntry));
+  std::unique_ptr<SortEntry[]> memory(new SortEntry[2 * count]);
+  PrepareLargeTable(memory.get(), 2 * count * sizeof(SortEntry));
+  SortEntry* entries = memory.get();
+  SortEntry* scratch = memory.get() + count;
   for (size_t i = 0; i < count; ++i) {
     entries[i] = MakeEntry(static_cast<int32_t>(i));
   }
-  MergeSort(entries.get(), entries.get() + count, count, CompareEntries);
+  // The key bytes give the order, but for entries whose bytes tie and
+  // leave a key out, or that hold a NaN: the comparison settles those runs.
+  RadixSortByKeyBytes(entries, scratch, count);
+  for (size_t first = 0; first < count;) {
+    size_t end = first + 1;
+    bool settled = (entries[first].slot & SortEntry::kComplete) != 0;
+    while (end < count && SameKeyBytes(entries[end], entries[first])) {
+      settled = settled && (entries[end].slot & SortEntry::kComplete) != 0;
+      ++end;
+    }
+    if (!settled && end - first > 1) {
+      MergeSort(entries + first, scratch, end - first, CompareEntries);
+    }
+    first = end;
+  }
   for (size_t i = 0; i < count; ++i) RecordOrder[i] = entries[i].index();
 }
 
