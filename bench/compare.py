@@ -3,8 +3,8 @@
 
     compare.py QARVEL INPUT RUNS
 
-The two run in turn, run after run, so that a change in the machine's
-state between runs weighs on both alike. Prints one line: the median wall
+Each tool runs its runs one after another, as hyperfine does, after two
+runs to warm the caches. Prints one line: the median wall
 times in milliseconds, their ratio, qarvel's peak resident memory (KiB) and
 whether both outputs hold the same lines.
 """
@@ -29,15 +29,17 @@ def timed(command):
 def main():
     qarvel, source, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     ours, theirs = "qarvel-out.txt", "sort-out.txt"
-    q_times, s_times = [], []
-    for run in range(runs + 2):  # the first two warm the caches
+
+    def qarvel_run():
         if os.path.exists(ours):
             os.remove(ours)
-        q = timed([qarvel, source, ours] + KEYS)
-        s = timed(["bash", "-c", SORT, "sort-job", source, theirs])
-        if run >= 2:
-            q_times.append(q)
-            s_times.append(s)
+        return timed([qarvel, source, ours] + KEYS)
+
+    def sort_run():
+        return timed(["bash", "-c", SORT, "sort-job", source, theirs])
+
+    q_times = [qarvel_run() for _ in range(runs + 2)][2:]
+    s_times = [sort_run() for _ in range(runs + 2)][2:]
     os.remove(ours)
     rss = subprocess.run(["/usr/bin/time", "-f", "%M", qarvel, source, ours] + KEYS,
                          check=True, capture_output=True, text=True).stderr.split()[-1]
