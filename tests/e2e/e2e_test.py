@@ -87,6 +87,19 @@ class QarvelCase(unittest.TestCase):
             return f.read()
 
     def run_qarvel(self, *args, preexec_fn=None):
+        for attempt in range(3):
+            status, stdout, stderr = self.run_once(args, preexec_fn)
+            # qarvel exits 0 or negative, never 1; wine exits 1 when it
+            # failed to start the program at all, which now and then
+            # happens under load. Only that is tried again.
+            if not (PREFIX and status == 1 and stdout == b""):
+                break
+        if not PREFIX:
+            self.assertEqual(stderr, b"", "nothing goes to stderr")
+        self.last_stderr = stderr
+        return status, stdout
+
+    def run_once(self, args, preexec_fn):
         # Standard output goes to a file, not a pipe: helper processes that
         # wine starts inherit the handles and would hold a pipe open.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -101,15 +114,11 @@ class QarvelCase(unittest.TestCase):
             )
             out.seek(0)
             err.seek(0)
-            stdout, stderr = out.read(), err.read()
-        if not PREFIX:
-            self.assertEqual(stderr, b"", "nothing goes to stderr")
-        self.last_stderr = stderr
-        return result.returncode & 0xFF, stdout
+            return result.returncode & 0xFF, out.read(), err.read()
 
     def assert_fails(self, code, path, *args, preexec_fn=None):
         status, out = self.run_qarvel(*args, preexec_fn=preexec_fn)
-        self.assertEqual(out, message(code, path))
+        self.assertEqual(out, message(code, path), self.last_stderr)
         self.assertEqual(status, code & 0xFF)
 
     def sort(self, data, *keys):
@@ -117,7 +126,7 @@ class QarvelCase(unittest.TestCase):
         self.write("in.txt", data)
         self.remove("out.txt")
         status, out = self.run_qarvel("in.txt", "out.txt", *keys)
-        self.assertEqual((status, out), (0, b""))
+        self.assertEqual((status, out), (0, b""), self.last_stderr)
         self.assertEqual(self.read("in.txt"), data, "the input is untouched")
         return self.read("out.txt")
 
@@ -389,17 +398,27 @@ def main():
     args, rest = parser.parse_known_args()
     QARVEL = os.path.abspath(args.qarvel)
     PREFIX = shlex.split(args.prefix)
+    server = None
     if PREFIX:
-        # Let wine set up its prefix and start its services, then wait until
-        # all of that has finished, before the first test runs.
+        # One wine server stays up for the whole suite: a server that shuts
+        # down on its own between two runs can race with the next start.
+        # Then wine sets up its prefix and services, away from any test.
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL, timeout=600)
-        subprocess.run(PREFIX + ["cmd", "/c", "exit"], **quiet)
         runner = shutil.which(PREFIX[0]) or PREFIX[0]
         server = os.path.join(os.path.dirname(runner), "wineserver")
         if os.path.exists(server):
-            subprocess.run([server, "-w"], **quiet)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+            subprocess.run([server, "-p"], **quiet)
+        else:
+            server = None
+        subprocess.run(PREFIX + ["cmd", "/c", "exit"], **quiet)
+    try:
+        result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    finally:
+        if server:
+            subprocess.run([server, "-k"], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":
