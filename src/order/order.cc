@@ -1,8 +1,8 @@
 #include "order/order.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
