@@ -5,7 +5,6 @@
 // a negative status; the first failure is reported and becomes the exit
 // status.
 #include <cstdint>
-#include <memory>
 
 #include "keys/keys.h"
 #include "main/messages.h"
@@ -18,45 +17,57 @@
 
 using namespace qarvel;
 
+namespace {
+
+// The input file, open for one pass at a time, read line by line in the
+// load pass; the output file. Static, like all of the run's working data:
+// nothing is allocated but the copy of the input that the copy pass takes
+// where memory allows.
+InputFile inputFile;
+TextInput inputStream(inputFile);
+NewFile outputStream;
+
+// Writes every line, read back at its offset in sorted order, and closes
+// the output, which is then complete.
+int32_t copyPass() {
+  ReadBack lines(inputFile);
+  int32_t status = writeSortedOutput(lines, outputStream);
+  bool closed = outputStream.Close();
+  return status == 0 && !closed ? ERR_OUTPUT_WRITE : status;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  PrepareProcess();
   if (argc < 4) return reportFailure(ERR_ARGUMENTS);
   const char* inputPath = argv[1];
   const char* outputPath = argv[2];
 
   // Load pass: the title line, the keys, then every data line's record.
-  std::unique_ptr<TextInput> inputStream = TextInput::Open(inputPath);
-  if (inputStream == nullptr) return reportFailure(ERR_INPUT_OPEN, inputPath);
-  if (int32_t status = readTitleLine(*inputStream)) {
-    return reportFailure(status);
-  }
+  if (!inputFile.Open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
+  if (int32_t status = readTitleLine(inputStream)) return reportFailure(status);
   keyCount = argc - 3;
   for (int32_t i = 0; i < keyCount; ++i) {
     if (int32_t status = parseSortKey(argv[3 + i], i)) {
       return reportFailure(status);
     }
   }
-  if (int32_t status = loadRecords(*inputStream)) {
-    return reportFailure(status);
-  }
-  inputStream.reset();
+  if (int32_t status = loadRecords(inputStream)) return reportFailure(status);
+  inputFile.Close();
 
   if (int32_t status = checkOutputAbsent(outputPath)) {
     return reportFailure(status, outputPath);
   }
   sortRecords();
 
-  // Copy pass: every line read back at its offset, in sorted order. A run
-  // that fails here removes its own partial output.
-  inputStream = TextInput::Open(inputPath);
-  if (inputStream == nullptr) return reportFailure(ERR_INPUT_OPEN, inputPath);
-  std::unique_ptr<OutputFile> outputStream = CreateNewFile(outputPath);
-  if (outputStream == nullptr) {
+  // Copy pass.
+  if (!inputFile.Open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
+  if (!outputStream.Create(outputPath)) {
     return reportFailure(ERR_OUTPUT_OPEN, outputPath);
   }
-  int32_t status = writeSortedOutput(*inputStream, *outputStream);
-  bool closed = outputStream->Close();
-  if (status == 0 && !closed) status = ERR_OUTPUT_WRITE;
-  if (status != 0) {
+  // A run that fails here removes its own partial output.
+  if (int32_t status = copyPass()) {
     RemoveFile(outputPath);
     return reportFailure(status, outputPath);
   }

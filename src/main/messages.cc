@@ -1,6 +1,6 @@
 #include "main/messages.h"
 
-#include <string>
+#include <initializer_list>
 
 #include "main/status.h"
 #include "platform/platform.h"
@@ -72,42 +72,78 @@ const char* MessageFormat(int32_t status) {
   }
 }
 
-// Expands a message text: "%d" becomes `code` in decimal, "%s" the bytes
-// of `path` as they are, and each "\n" of the text CR LF.
-std::string formatMessage(const char* format, int32_t code,
-                          const char* path) {
-  std::string text;
-  for (const char* p = format; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 'd') {
-      text += std::to_string(code);
-      ++p;
-    } else if (p[0] == '%' && p[1] == 's') {
-      text += path;
-      ++p;
-    } else if (p[0] == '\n') {
-      text += "\r\n";
-    } else {
-      text += p[0];
+// Standard output's buffer: a message and the usage text go out in few
+// writes, whatever the length of the path they name.
+class Printer {
+ public:
+  ~Printer() { Flush(); }
+
+  // Appends a message text: "%d" becomes `code` in decimal, "%s" the bytes
+  // of `path` as they are, and each "\n" of the text CR LF.
+  void Format(const char* format, int32_t code, const char* path) {
+    for (const char* p = format; *p != '\0'; ++p) {
+      if (p[0] == '%' && p[1] == 'd') {
+        PutNumber(code);
+        ++p;
+      } else if (p[0] == '%' && p[1] == 's') {
+        for (const char* q = path; *q != '\0'; ++q) Put(*q);
+        ++p;
+      } else if (p[0] == '\n') {
+        Put('\r');
+        Put('\n');
+      } else {
+        Put(p[0]);
+      }
     }
   }
-  return text;
-}
 
-void Print(const std::string& text) {
-  WriteStandardOutput(text.data(), text.size());
+ private:
+  void Put(char c) {
+    if (used_ == sizeof buffer_) Flush();
+    buffer_[used_++] = c;
+  }
+
+  void PutNumber(int32_t value) {
+    char digits[12];
+    int n = 0;
+    // In 64 bits, so that the most negative value has a magnitude.
+    int64_t magnitude = value < 0 ? -int64_t{value} : value;
+    do {
+      digits[n++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0) Put('-');
+    while (n > 0) Put(digits[--n]);
+  }
+
+  void Flush() {
+    WriteStandardOutput(buffer_, used_);
+    used_ = 0;
+  }
+
+  static char buffer_[4096];
+  size_t used_ = 0;
+};
+
+char Printer::buffer_[4096];
+
+void PrintUsage(Printer& out) {
+  for (const char* line : {kUsage1, kUsage2, kUsage3, kUsage4}) {
+    out.Format(line, 0, "");
+  }
 }
 
 }  // namespace
 
 void printUsage() {
-  for (const char* line : {kUsage1, kUsage2, kUsage3, kUsage4}) {
-    Print(formatMessage(line, 0, ""));
-  }
+  Printer out;
+  PrintUsage(out);
 }
 
 int32_t reportFailure(int32_t status, const char* path) {
-  Print(formatMessage(MessageFormat(status), status, path));
-  printUsage();
+  Printer out;
+  out.Format(MessageFormat(status), status, path);
+  PrintUsage(out);
   return status;
 }
 

@@ -3,78 +3,75 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
-#include <vector>
 
-#include "order/merge_sort.h"
 #include "platform/platform.h"
 
 namespace qarvel {
 
-int32_t RecordOrder[kMaxRecords];
+SortEntry SortEntries[kMaxRecords];
 
-int32_t compareRecords(const LineRecord& a, const LineRecord& b) {
-  for (int32_t k = 0; k < keyCount; ++k) {
-    const SortKey& key = KeyTable[k];
-    int32_t result = 0;
-    switch (key.typeTag[0]) {
-      case 's': {
-        // strcmp orders by the first differing byte taken as unsigned.
-        int c = std::strcmp(a.textKeys[k], b.textKeys[k]);
-        result = (c > 0) - (c < 0);
-        break;
-      }
-      case 'l': {
-        int32_t x = a.longKeys[k], y = b.longKeys[k];
-        result = (x > y) - (x < y);
-        break;
-      }
-      case 'd': {
-        double x = a.doubleKeys[k], y = b.doubleKeys[k];
-        result = x < y ? -1 : x == y ? 0 : 1;  // a NaN makes a the greater
-        break;
-      }
+static_assert(sizeof(SortEntry) == 32);
+static_assert(kMaxRecords <= (1 << 18), "SortEntry::record holds the index");
+static_assert(kLineBufferSize <= (1 << 10), "SortEntry::lineLength holds it");
+
+namespace {
+
+// Compares the two records' values of key k: -1, 0 or +1 before the key's
+// direction is applied. With `nanGreatest`, a NaN is greater than every
+// number and equal to another NaN; without, as compareRecords says.
+template <bool nanGreatest>
+int32_t compareKey(const LineRecord& a, const LineRecord& b, int32_t k) {
+  switch (KeyTable[k].typeTag[0]) {
+    case 's': {
+      // strcmp orders by the first differing byte taken as unsigned.
+      int c = std::strcmp(a.textKeys[k], b.textKeys[k]);
+      return (c > 0) - (c < 0);
     }
-    if (result != 0) return key.orderTag[0] == 'u' ? result : -result;
+    case 'l': {
+      int32_t x = a.longKeys[k], y = b.longKeys[k];
+      return (x > y) - (x < y);
+    }
+    case 'd': {
+      double x = a.doubleKeys[k], y = b.doubleKeys[k];
+      if (nanGreatest && (x != x || y != y)) return (x != x) - (y != y);
+      return x < y ? -1 : x == y ? 0 : 1;  // a NaN makes a the greater
+    }
   }
   return 0;
 }
 
+template <bool nanGreatest>
+int32_t compareKeys(const LineRecord& a, const LineRecord& b) {
+  for (int32_t k = 0; k < keyCount; ++k) {
+    int32_t result = compareKey<nanGreatest>(a, b, k);
+    if (result != 0) return KeyTable[k].orderTag[0] == 'u' ? result : -result;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t compareRecords(const LineRecord& a, const LineRecord& b) {
+  return compareKeys<false>(a, b);
+}
+
+int32_t compareRecordsTotal(const LineRecord& a, const LineRecord& b) {
+  return compareKeys<true>(a, b);
+}
+
 namespace {
 
-// What the sort moves: a record's index and the leading bytes of its keys,
-// packed so that comparing two entries' bytes as unsigned numbers gives
-// compareRecords' order as far as the bytes reach. Only when the bytes
-// tie, or a NaN took part, does the sort look at the records themselves.
-// Packed to 28 bytes: beside the record table, the sort's two arrays of
-// entries are the largest memory of a run.
-#pragma pack(push, 4)
-struct SortEntry {
-  static constexpr size_t kWords = 3;
-  uint64_t key[kWords];  // key bytes, the first in the most significant place
-  uint32_t slot;         // index into RecordTable, and the two flags below
-
-  static constexpr uint32_t kComplete = 1u << 31;  // every key is whole in
-                                                   // the bytes
-  static constexpr uint32_t kNan = 1u << 30;  // a real key is a NaN: the
-                                              // bytes cannot decide
-  int32_t index() const { return static_cast<int32_t>(slot & (kNan - 1)); }
-};
-#pragma pack(pop)
-static_assert(sizeof(SortEntry) == 28);
-static_assert(kMaxRecords < SortEntry::kNan);
+constexpr size_t kKeyBytes = sizeof(SortEntry::key);
 
 // Packs key values, each in a byte form whose unsigned byte order is the
-// key's order (turned round for a descending key), into the bytes of a
-// SortEntry's key.
+// key's order (turned round for a descending key), into a SortEntry's key.
 class KeyPacker {
  public:
   // Appends `n` bytes; false when they did not all fit.
   bool Put(const unsigned char* p, size_t n, bool descending) {
-    size_t fit = n < kSize - used_ ? n : kSize - used_;
-    for (size_t i = 0; i < fit; ++i) {
-      bytes_[used_++] = descending ? static_cast<unsigned char>(~p[i]) : p[i];
-    }
+    size_t fit = n < kKeyBytes - used_ ? n : kKeyBytes - used_;
+    unsigned char flip = descending ? 0xFF : 0x00;
+    for (size_t i = 0; i < fit; ++i) bytes_[used_++] = p[i] ^ flip;
     return fit == n;
   }
 
@@ -91,23 +88,31 @@ class KeyPacker {
   }
 
  private:
-  static constexpr size_t kSize = 8 * SortEntry::kWords;
-  unsigned char bytes_[kSize] = {};
+  unsigned char bytes_[kKeyBytes] = {};
   size_t used_ = 0;
 };
 
 // A double's bits, turned so that unsigned order is numeric order; -0 and
-// +0 become the same.
+// +0 become the same, and a NaN goes above +infinity.
 uint64_t OrderedBits(double value) {
+  if (value != value) return ~uint64_t{0};
   if (value == 0.0) value = 0.0;
   uint64_t bits = std::bit_cast<uint64_t>(value);
   return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-SortEntry MakeEntry(int32_t index) {
+// Entries faulted in at a time, ahead of loading: 4 MiB.
+constexpr int32_t kEntriesPerStep = (4 << 20) / sizeof(SortEntry);
+
+}  // namespace
+
+void prepareSortEntry(int32_t index) {
+  if (index == 0) PrepareLargeTable(SortEntries, sizeof SortEntries);
+  if (index % kEntriesPerStep == 0) {
+    int32_t step = std::min(kEntriesPerStep, kMaxRecords - index);
+    FaultInForWrite(&SortEntries[index], sizeof(SortEntry) * step);
+  }
   const LineRecord& record = RecordTable[index];
-  SortEntry entry;
-  entry.slot = static_cast<uint32_t>(index);
   KeyPacker packer;
   bool fits = true;
   for (int32_t k = 0; k < keyCount && fits; ++k) {
@@ -126,105 +131,92 @@ SortEntry MakeEntry(int32_t index) {
             static_cast<uint32_t>(record.longKeys[k]) ^ 0x80000000u, 4,
             descending);
         break;
-      case 'd': {
-        double value = record.doubleKeys[k];
-        if (value != value) {
-          entry.slot |= SortEntry::kNan;
-          fits = false;
-        } else {
-          fits = packer.PutBigEndian(OrderedBits(value), 8, descending);
-        }
+      case 'd':
+        fits = packer.PutBigEndian(OrderedBits(record.doubleKeys[k]), 8,
+                                   descending);
         break;
-      }
     }
   }
-  for (size_t w = 0; w < SortEntry::kWords; ++w) entry.key[w] = packer.Word(w);
-  if (fits) entry.slot |= SortEntry::kComplete;
-  return entry;
+  SortEntry& entry = SortEntries[index];
+  for (size_t w = 0; w < 3; ++w) entry.key[w] = packer.Word(w);
+  entry.lineOffset = record.lineOffset;
+  entry.record = static_cast<uint32_t>(index);
+  entry.lineLength = static_cast<uint32_t>(record.lineLength);
+  entry.complete = fits;
 }
 
-int32_t CompareEntries(const SortEntry& a, const SortEntry& b) {
-  if (((a.slot | b.slot) & SortEntry::kNan) == 0) {
-    for (size_t w = 0; w < SortEntry::kWords; ++w) {
-      if (a.key[w] != b.key[w]) return a.key[w] < b.key[w] ? -1 : 1;
-    }
-    if (a.slot & b.slot & SortEntry::kComplete) return 0;
+namespace {
+
+// The full order of entries: key bytes, then the records where a key was
+// left out of the bytes, then input order.
+bool EntryLess(const SortEntry& a, const SortEntry& b) {
+  for (size_t w = 0; w < 3; ++w) {
+    if (a.key[w] != b.key[w]) return a.key[w] < b.key[w];
   }
-  return compareRecords(RecordTable[a.index()], RecordTable[b.index()]);
+  if (!(a.complete && b.complete)) {
+    int32_t c = compareRecordsTotal(RecordTable[a.record], RecordTable[b.record]);
+    if (c != 0) return c < 0;
+  }
+  return a.record < b.record;
 }
 
-bool SameKeyBytes(const SortEntry& a, const SortEntry& b) {
-  for (size_t w = 0; w < SortEntry::kWords; ++w) {
-    if (a.key[w] != b.key[w]) return false;
-  }
-  return true;
+size_t Digit(const SortEntry& e, size_t byte) {
+  return static_cast<size_t>(e.key[byte / 8] >> (56 - 8 * (byte % 8))) & 0xFF;
 }
 
-// Sorts entries[0..count-1] by their key bytes alone, stably, with one
-// counting pass per byte from the last to the first; a byte that is the
-// same in every entry takes no pass. Every step only counts and copies, so
-// it finishes and stays in bounds whatever the bytes. The result ends in
-// `entries`; `scratch` has room for `count` entries.
-void RadixSortByKeyBytes(SortEntry* entries, SortEntry* scratch,
-                         size_t count) {
-  constexpr size_t kBytes = 8 * SortEntry::kWords;
-  auto digit = [](const SortEntry& e, size_t byte) {
-    return static_cast<size_t>(e.key[byte / 8] >> (56 - 8 * (byte % 8))) &
-           0xFF;
-  };
-  std::vector<uint32_t> counts(kBytes * 256, 0);
-  for (size_t i = 0; i < count; ++i) {
-    for (size_t byte = 0; byte < kBytes; ++byte) {
-      ++counts[byte * 256 + digit(entries[i], byte)];
-    }
-  }
-  SortEntry* from = entries;
-  SortEntry* to = scratch;
-  for (size_t byte = kBytes; byte-- > 0;) {
-    uint32_t* count_of = &counts[byte * 256];
-    if (count_of[digit(from[0], byte)] == count) continue;  // all alike
-    uint32_t next[256];
+// Sorts entries[0..count-1], whose key bytes before `byte` are all alike,
+// into EntryLess order. In place, by the most significant byte first: each
+// level counts the entries' byte, moves each entry into its bucket by
+// cycles of swaps, then sorts each bucket on the next byte. Small buckets,
+// and entries alike in every byte, go to a comparison sort.
+void SortFromByte(SortEntry* entries, size_t count, size_t byte) {
+  constexpr size_t kSmall = 32;
+  for (; byte < kKeyBytes && count > kSmall; ++byte) {
+    uint32_t size[256] = {};
+    for (size_t i = 0; i < count; ++i) ++size[Digit(entries[i], byte)];
+    if (size[Digit(entries[0], byte)] == count) continue;  // all alike
+
+    uint32_t next[256], end[256];
     uint32_t sum = 0;
     for (size_t d = 0; d < 256; ++d) {
       next[d] = sum;
-      sum += count_of[d];
+      sum += size[d];
+      end[d] = sum;
     }
-    for (size_t i = 0; i < count; ++i) to[next[digit(from[i], byte)]++] = from[i];
-    std::swap(from, to);
+    for (size_t d = 0; d < 256; ++d) {
+      while (next[d] < end[d]) {
+        SortEntry item = entries[next[d]];
+        size_t home = Digit(item, byte);
+        while (home != d) {  // carry it home, taking what stood there along
+          std::swap(item, entries[next[home]++]);
+          home = Digit(item, byte);
+        }
+        entries[next[d]++] = item;
+      }
+    }
+    for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
+      if (size[d] > 1) SortFromByte(entries + start, size[d], byte + 1);
+    }
+    return;
   }
-  if (from != entries) std::copy(from, from + count, entries);
+  if (count <= kSmall) {
+    for (size_t i = 1; i < count; ++i) {
+      SortEntry item = entries[i];
+      size_t j = i;
+      for (; j > 0 && EntryLess(item, entries[j - 1]); --j) {
+        entries[j] = entries[j - 1];
+      }
+      entries[j] = item;
+    }
+  } else {
+    std::sort(entries, entries + count, EntryLess);
+  }
 }
 
 }  // namespace
 
 void sortRecords() {
-  const size_t count = static_cast<size_t>(recordCount);
-  if (count == 0) return;
-  // The entries and the sort's scratch; freed again before the output is
-  // written.
-  std::unique_ptr<SortEntry[]> memory(new SortEntry[2 * count]);
-  PrepareLargeTable(memory.get(), 2 * count * sizeof(SortEntry));
-  SortEntry* entries = memory.get();
-  SortEntry* scratch = memory.get() + count;
-  for (size_t i = 0; i < count; ++i) {
-    entries[i] = MakeEntry(static_cast<int32_t>(i));
-  }
-  // The key bytes give the order, but for entries whose bytes tie and
-  // leave a key out, or that hold a NaN: the comparison settles those runs.
-  RadixSortByKeyBytes(entries, scratch, count);
-  for (size_t first = 0; first < count;) {
-    size_t end = first + 1;
-    bool settled = (entries[first].slot & SortEntry::kComplete) != 0;
-    while (end < count && SameKeyBytes(entries[end], entries[first])) {
-      settled = settled && (entries[end].slot & SortEntry::kComplete) != 0;
-      ++end;
-    }
-    if (!settled && end - first > 1) {
-      MergeSort(entries + first, scratch, end - first, CompareEntries);
-    }
-    first = end;
-  }
-  for (size_t i = 0; i < count; ++i) RecordOrder[i] = entries[i].index();
+  SortFromByte(SortEntries, static_cast<size_t>(recordCount), 0);
 }
 
 }  // namespace qarvel

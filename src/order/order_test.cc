@@ -114,6 +114,7 @@ void FillRandomTable(std::mt19937& random, int32_t count) {
       r.longKeys[k] = longs[random() % longs.size()];
       r.doubleKeys[k] = numbers[random() % numbers.size()];
     }
+    prepareSortEntry(i);
   }
   recordCount = count;
 }
@@ -132,11 +133,11 @@ TEST(SortRecordsTest, OrdersAsCompareRecordsAndKeepsTiesInInputOrder) {
     sortRecords();
     std::vector<bool> seen(3000);
     for (int32_t i = 0; i < recordCount; ++i) {
-      ASSERT_FALSE(seen[RecordOrder[i]]);
-      seen[RecordOrder[i]] = true;
+      ASSERT_FALSE(seen[SortEntries[i].record]);
+      seen[SortEntries[i].record] = true;
       if (i == 0) continue;
-      const LineRecord& a = RecordTable[RecordOrder[i - 1]];
-      const LineRecord& b = RecordTable[RecordOrder[i]];
+      const LineRecord& a = RecordTable[SortEntries[i - 1].record];
+      const LineRecord& b = RecordTable[SortEntries[i].record];
       int32_t c = compareRecords(a, b);
       ASSERT_LE(c, 0) << "at " << i;
       if (c == 0) {
@@ -152,11 +153,50 @@ TEST(SortRecordsTest, NansDoNotBreakTheSort) {
   FillRandomTable(random, 5000);
   for (int32_t i = 0; i < recordCount; i += 3) {
     RecordTable[i].doubleKeys[0] = std::numeric_limits<double>::quiet_NaN();
+    prepareSortEntry(i);
   }
   sortRecords();
-  std::vector<int32_t> order(RecordOrder, RecordOrder + recordCount);
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < recordCount; ++i) order.push_back(SortEntries[i].record);
+  // The records without a NaN keep compareRecords' order among themselves.
+  const LineRecord* previous = nullptr;
+  for (int32_t index : order) {
+    const LineRecord& r = RecordTable[index];
+    if (std::isnan(r.doubleKeys[0])) continue;
+    if (previous != nullptr) ASSERT_LE(compareRecords(*previous, r), 0);
+    previous = &r;
+  }
   std::sort(order.begin(), order.end());
   for (int32_t i = 0; i < recordCount; ++i) ASSERT_EQ(order[i], i);
+}
+
+TEST(SortRecordsTest, ANanMovesOnlyItsOwnRecord) {
+  // Three equal leading keys fill the packed bytes, so the NaN lies beyond
+  // them; the records 1 and 0 must still come out as 0 before 1.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& keys : std::vector<std::vector<std::string>>{
+           {"dU", "dU", "dU", "dU"}, {"dU", "dU", "dU", "dD"}}) {
+    SCOPED_TRACE(keys.back());
+    SetKeys(keys);
+    const double values[] = {1, nan, 0};
+    recordCount = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+      RecordTable[i] = LineRecord{};
+      RecordTable[i].doubleKeys[3] = values[i];
+      prepareSortEntry(i);
+    }
+    sortRecords();
+    std::vector<uint32_t> numbers;
+    for (int32_t i = 0; i < 3; ++i) {
+      if (!std::isnan(RecordTable[SortEntries[i].record].doubleKeys[3])) {
+        numbers.push_back(SortEntries[i].record);
+      }
+    }
+    const std::vector<uint32_t> expected =
+        keys.back() == "dU" ? std::vector<uint32_t>{2, 0}
+                            : std::vector<uint32_t>{0, 2};
+    EXPECT_EQ(numbers, expected);
+  }
 }
 
 TEST(SortRecordsTest, NoRecordOrOne) {
@@ -164,8 +204,9 @@ TEST(SortRecordsTest, NoRecordOrOne) {
   recordCount = 0;
   sortRecords();
   recordCount = 1;
+  prepareSortEntry(0);
   sortRecords();
-  EXPECT_EQ(RecordOrder[0], 0);
+  EXPECT_EQ(SortEntries[0].record, 0u);
 }
 
 }  // namespace

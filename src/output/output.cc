@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "keys/keys.h"
 #include "main/status.h"
@@ -50,29 +49,18 @@ char LineWriter::buffer_[LineWriter::kSize];
 
 }  // namespace
 
-int32_t writeSortedOutput(TextInput& in, OutputFile& out) {
+int32_t writeSortedOutput(ReadBack& in, OutputFile& out) {
   LineWriter writer(out);
   if (!writer.PutLine(TitleLine)) return ERR_OUTPUT_WRITE;
   char readBack[kLineBufferSize];
-  // Where each line lies, in output order: gathered first in a tight loop
-  // over the scattered records, so that their memory is fetched many at a
-  // time.
-  struct Place {
-    int32_t offset;
-    int32_t length;
-  };
-  std::vector<Place> places(static_cast<size_t>(recordCount));
-  for (int32_t i = 0; i < recordCount; ++i) {
-    const LineRecord& record = RecordTable[RecordOrder[i]];
-    places[i] = {record.lineOffset, record.lineLength};
-  }
-  // The lines themselves are scattered over the input: ask for each a few
-  // lines ahead.
+  // The lines are scattered over the input: ask for each a few lines ahead.
   constexpr int32_t kAhead = 8;
   for (int32_t i = 0; i < recordCount; ++i) {
-    if (i + kAhead < recordCount) in.Prefetch(places[i + kAhead].offset);
+    if (i + kAhead < recordCount) in.Prefetch(SortEntries[i + kAhead].lineOffset);
+    const SortEntry& entry = SortEntries[i];
     std::string_view text;
-    if (!in.ReadTextAt(places[i].offset, places[i].length, readBack, &text)) {
+    if (!in.ReadTextAt(entry.lineOffset, static_cast<int>(entry.lineLength),
+                       readBack, &text)) {
       return ERR_COPY_READ;
     }
     if (!writer.PutLine(text)) return ERR_OUTPUT_WRITE;

@@ -14,12 +14,12 @@ namespace qarvel {
 // opens and changes nothing.
 int32_t checkOutputAbsent(const char* path);
 
-// Writes TitleLine, then the text of each record in RecordOrder (read back
-// from `in` at its lineOffset), each followed by CR LF. Returns 0,
-// ERR_COPY_READ when a record's text no longer reads back whole, or
-// ERR_OUTPUT_WRITE when a write fails. Opens and closes nothing; on a
-// failure the output holds a part of the lines.
-int32_t writeSortedOutput(TextInput& in, OutputFile& out);
+// Writes TitleLine, then the text of each record in the order of the
+// sorted SortEntries (read back from `in` at its line offset), each
+// followed by CR LF. Returns 0, ERR_COPY_READ when a record's text no
+// longer reads back whole, or ERR_OUTPUT_WRITE when a write fails. Opens
+// and closes nothing; on a failure the output holds a part of the lines.
+int32_t writeSortedOutput(ReadBack& in, OutputFile& out);
 
 }  // namespace qarvel
 

@@ -40,7 +40,6 @@ class MemoryOutput final : public OutputFile {
     bytes += std::string(data, n);
     return true;
   }
-  bool Close() override { return true; }
   std::string bytes;
 
  private:
@@ -49,7 +48,7 @@ class MemoryOutput final : public OutputFile {
 };
 
 // Loads `input` with one ascending text key on field "k" and sorts it.
-std::unique_ptr<TextInput> LoadSorted(const TempDir& dir,
+std::unique_ptr<testing::OpenedText> LoadSorted(const TempDir& dir,
                                       const std::string& input) {
   auto in = OpenText(dir, input);
   EXPECT_EQ(readTitleLine(*in), 0);
@@ -63,24 +62,27 @@ std::unique_ptr<TextInput> LoadSorted(const TempDir& dir,
 TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
   TempDir dir;
   auto in = LoadSorted(dir, "k\tv\r\nb\t2\r\n\r\na\r\t1\n");
+  ReadBack back(in->file());
   MemoryOutput out;
-  ASSERT_EQ(writeSortedOutput(*in, out), 0);
+  ASSERT_EQ(writeSortedOutput(back, out), 0);
   EXPECT_EQ(out.bytes, "k\tv\r\na\t1\r\nb\t2\r\n");
 }
 
 TEST(WriteSortedOutputTest, TitleAloneWhenNoRecords) {
   TempDir dir;
   auto in = LoadSorted(dir, "k\n\n\r\n");
+  ReadBack back(in->file());
   MemoryOutput out;
-  ASSERT_EQ(writeSortedOutput(*in, out), 0);
+  ASSERT_EQ(writeSortedOutput(back, out), 0);
   EXPECT_EQ(out.bytes, "k\r\n");
 }
 
 TEST(WriteSortedOutputTest, AFailedWriteFails) {
   TempDir dir;
   auto in = LoadSorted(dir, "k\nb\na\n");
+  ReadBack back(in->file());
   MemoryOutput out(0);
-  EXPECT_EQ(writeSortedOutput(*in, out), ERR_OUTPUT_WRITE);
+  EXPECT_EQ(writeSortedOutput(back, out), ERR_OUTPUT_WRITE);
 }
 
 TEST(WriteSortedOutputTest, AChangedInputFails) {
@@ -94,8 +96,9 @@ TEST(WriteSortedOutputTest, AChangedInputFails) {
   for (const std::string& bytes : changed) {
     SCOPED_TRACE(bytes);
     auto in = OpenText(dir, bytes);
+    ReadBack back(in->file());
     MemoryOutput out;
-    EXPECT_EQ(writeSortedOutput(*in, out), ERR_COPY_READ);
+    EXPECT_EQ(writeSortedOutput(back, out), ERR_COPY_READ);
   }
 }
 

@@ -1,68 +1,113 @@
-// What the platform supplies: raw file reads at an offset, the existence
-// test, exclusive creation of the output, and standard output. One POSIX
-// and one Win32 implementation; nothing above this header knows which.
+// What the platform supplies: files read at an offset, the existence test,
+// exclusive creation of the output, memory hints and standard output. One
+// POSIX and one Win32 implementation; nothing above this header knows
+// which. Nothing here allocates memory.
 #ifndef QARVEL_PLATFORM_PLATFORM_H_
 #define QARVEL_PLATFORM_PLATFORM_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string_view>
 
 namespace qarvel {
 
-// A file open for reading, as raw bytes at any offset.
+// Sets up the process before anything else runs: a write to a closed pipe
+// or past a file-size limit then fails with an error the tool reports,
+// instead of ending the process.
+void PrepareProcess();
+
+// Bytes that can be read at any offset.
 class RawInputFile {
  public:
   virtual ~RawInputFile() = default;
 
-  // Reads up to `n` bytes from `offset`. On success sets `*result` to the
-  // bytes read, which lie either in `scratch` (room for `n` bytes) or in
-  // storage the file owns while it stays open, and returns true. `*result`
-  // is shorter than `n` only at the end of the file. Returns false on a read
-  // error.
-  virtual bool ReadAt(uint64_t offset, size_t n, char* scratch,
-                      std::string_view* result) = 0;
+  // Reads up to `n` bytes from `offset` into `buffer`. Returns the number
+  // read, which is less than `n` only at the end of the file, or -1 on a
+  // read error.
+  virtual int64_t ReadAt(uint64_t offset, char* buffer, size_t n) = 0;
 
-  // Hints that the bytes at `offset` will be read soon. May do nothing.
-  virtual void Prefetch(uint64_t) {}
+  // The size of the file now, or -1 when it cannot be told.
+  virtual int64_t Size() = 0;
 };
 
-// Opens `path` for reading. Returns null when it cannot be opened or names
-// a directory.
-std::unique_ptr<RawInputFile> OpenRawInputFile(const char* path);
+// A regular file of the file system, open for reading.
+class InputFile final : public RawInputFile {
+ public:
+  InputFile() = default;
+  ~InputFile() override { Close(); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens `path`. False when it cannot be opened or is not a regular file
+  // (a directory, pipe, FIFO, terminal or device); a FIFO without a writer
+  // is refused at once, not waited for.
+  bool Open(const char* path);
+
+  // Closes the file, if open.
+  void Close();
+
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override;
+  int64_t Size() override;
+
+ private:
+  intptr_t handle_ = -1;
+};
 
 // True when the platform's attribute query for `path` succeeds, whatever
 // the path names (a file, a directory, a dangling symbolic link). A failing
 // query counts as absent.
 bool PathExists(const char* path);
 
-// A new file open for writing.
+// Where the output goes.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
 
   // Writes all `n` bytes. False on any failure (disk full, size limit, I/O).
   virtual bool Write(const char* data, size_t n) = 0;
-
-  // Closes the file. False when closing reports a failure. Called once.
-  virtual bool Close() = 0;
 };
 
-// Creates `path` as a new, empty file, failing (null) when anything already
-// stands at the path or it cannot be created.
-std::unique_ptr<OutputFile> CreateNewFile(const char* path);
+// A file that the run creates.
+class NewFile final : public OutputFile {
+ public:
+  NewFile() = default;
+  ~NewFile() override { Close(); }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Creates `path` as a new, empty file. False when anything already
+  // stands at the path, or it cannot be created.
+  bool Create(const char* path);
+
+  bool Write(const char* data, size_t n) override;
+
+  // Closes the file. False when closing reports a failure; true when it
+  // was not open.
+  bool Close();
+
+ private:
+  intptr_t handle_ = -1;
+};
 
 // Removes the file at `path`. False when it could not.
 bool RemoveFile(const char* path);
 
-// Says that the zero-filled table at [base, base + size) is about to be
-// filled from its start, so that the platform can back it with large pages
-// and spare a fault per small page. Changes no byte; may do nothing.
+// Says that the zero-filled static table at [base, base + size) will be
+// written front to back, so that the platform can back it with large
+// pages. Changes no byte; may do nothing.
 void PrepareLargeTable(void* base, size_t size);
 
+// Faults in the pages of [base, base + size), part of a table prepared as
+// above, before they are written: one call in place of a fault for each
+// page. Changes no byte; may do nothing.
+void FaultInForWrite(void* base, size_t size);
+
+// Memory for a buffer as large as a file, or null when it cannot be had.
+// Its content is undefined. FreeBuffer gives it back.
+char* AllocateBuffer(size_t size);
+void FreeBuffer(char* buffer, size_t size);
+
 // Writes the bytes to standard output as they are: no byte is added or
-// translated.
+// translated. A failure is ignored: the run's status stands.
 void WriteStandardOutput(const char* data, size_t n);
 
 }  // namespace qarvel

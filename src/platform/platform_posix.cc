@@ -1,14 +1,19 @@
 // The platform on POSIX systems.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "platform/mapped_input_file.h"
 #include "platform/platform.h"
+
+// Older C library headers lack the Linux 5.14 advice; the kernel refuses
+// what it does not know, which is harmless here.
+#if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace qarvel {
 namespace {
@@ -27,85 +32,64 @@ bool WriteAll(int fd, const char* data, size_t n) {
   return true;
 }
 
-// A regular file's read-only memory map.
-class PosixMappedFile final : public MappedInputFile {
- public:
-  using MappedInputFile::MappedInputFile;
-  ~PosixMappedFile() override { munmap(const_cast<char*>(base_), size_); }
-};
+int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
-// Reads with pread: for what cannot be mapped (an empty file, a device).
-class PreadInputFile final : public RawInputFile {
- public:
-  explicit PreadInputFile(int fd) : fd_(fd) {}
-  ~PreadInputFile() override { close(fd_); }
-
-  bool ReadAt(uint64_t offset, size_t n, char* scratch,
-              std::string_view* result) override {
-    size_t done = 0;
-    while (done < n) {
-      ssize_t got = pread(fd_, scratch + done, n - done,
-                          static_cast<off_t>(offset + done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (got == 0) break;
-      done += static_cast<size_t>(got);
-    }
-    *result = std::string_view(scratch, done);
-    return true;
-  }
-
- private:
-  int fd_;
-};
-
-class PosixOutputFile final : public OutputFile {
- public:
-  explicit PosixOutputFile(int fd) : fd_(fd) {}
-  ~PosixOutputFile() override {
-    if (fd_ >= 0) close(fd_);
-  }
-
-  bool Write(const char* data, size_t n) override {
-    return WriteAll(fd_, data, n);
-  }
-
-  bool Close() override {
-    int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+// The whole pages of `page` bytes inside [base, base + size): their start
+// and size, or a size of 0 when there are none.
+void WholePages(void* base, size_t size, uintptr_t page, void** start,
+                size_t* length) {
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(base) + page - 1) & ~(page - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(base) + size) & ~(page - 1);
+  *start = reinterpret_cast<void*>(begin);
+  *length = end > begin ? end - begin : 0;
+}
 
 }  // namespace
 
-std::unique_ptr<RawInputFile> OpenRawInputFile(const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+void PrepareProcess() {
+  // Both would end the process; ignored, the write returns EPIPE or EFBIG.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+bool InputFile::Open(const char* path) {
+  Close();
+  // O_NONBLOCK: opening a FIFO that has no writer returns at once.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return nullptr;
+    return false;
   }
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    // Reading in the pages at once costs far less than a fault for each;
-    // a file too large for that is faulted in as it is read.
-    const off_t kLargestPopulate = off_t{256} << 20;
-    int populate = st.st_size <= kLargestPopulate ? MAP_POPULATE : 0;
-    void* base = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
-                      MAP_PRIVATE | populate, fd, 0);
-    if (base != MAP_FAILED) {
-      close(fd);
-      return std::make_unique<PosixMappedFile>(static_cast<const char*>(base),
-                                               static_cast<size_t>(st.st_size));
+  handle_ = fd;
+  return true;
+}
+
+void InputFile::Close() {
+  if (handle_ >= 0) close(Fd(handle_));
+  handle_ = -1;
+}
+
+int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = pread(Fd(handle_), buffer + done, n - done,
+                        static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
     }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
   }
-  return std::make_unique<PreadInputFile>(fd);
+  return static_cast<int64_t>(done);
+}
+
+int64_t InputFile::Size() {
+  struct stat st;
+  if (fstat(Fd(handle_), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
 }
 
 bool PathExists(const char* path) {
@@ -113,10 +97,23 @@ bool PathExists(const char* path) {
   return lstat(path, &st) == 0;
 }
 
-std::unique_ptr<OutputFile> CreateNewFile(const char* path) {
+bool NewFile::Create(const char* path) {
+  Close();
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixOutputFile>(fd);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+bool NewFile::Write(const char* data, size_t n) {
+  return WriteAll(Fd(handle_), data, n);
+}
+
+bool NewFile::Close() {
+  if (handle_ < 0) return true;
+  int fd = Fd(handle_);
+  handle_ = -1;
+  return close(fd) == 0;
 }
 
 bool RemoveFile(const char* path) { return unlink(path) == 0; }
@@ -124,17 +121,41 @@ bool RemoveFile(const char* path) { return unlink(path) == 0; }
 void PrepareLargeTable(void* base, size_t size) {
 #ifdef MADV_HUGEPAGE
   // Only whole huge pages inside the table can be advised.
-  const uintptr_t kHugePage = uintptr_t{2} << 20;
-  uintptr_t begin = (reinterpret_cast<uintptr_t>(base) + kHugePage - 1) &
-                    ~(kHugePage - 1);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(base) + size) & ~(kHugePage - 1);
-  if (end > begin) {
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  }
+  void* start;
+  size_t length;
+  WholePages(base, size, uintptr_t{2} << 20, &start, &length);
+  if (length > 0) madvise(start, length, MADV_HUGEPAGE);
 #else
   (void)base;
   (void)size;
 #endif
+}
+
+void FaultInForWrite(void* base, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  // A huge page is faulted in whole when any part of it is.
+  void* start;
+  size_t length;
+  WholePages(base, size, static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), &start,
+             &length);
+  if (length > 0) madvise(start, length, MADV_POPULATE_WRITE);
+#else
+  (void)base;
+  (void)size;
+#endif
+}
+
+char* AllocateBuffer(size_t size) {
+  if (size == 0) size = 1;
+  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  PrepareLargeTable(memory, size);
+  return static_cast<char*>(memory);
+}
+
+void FreeBuffer(char* buffer, size_t size) {
+  if (buffer != nullptr) munmap(buffer, size == 0 ? 1 : size);
 }
 
 void WriteStandardOutput(const char* data, size_t n) {

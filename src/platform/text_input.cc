@@ -6,7 +6,6 @@
 namespace qarvel {
 namespace {
 
-constexpr size_t kChunkSize = size_t{1} << 20;
 constexpr char kEndOfData = 0x1A;
 
 const char* Find(const char* p, size_t n, char c) {
@@ -16,27 +15,18 @@ const char* Find(const char* p, size_t n, char c) {
 
 }  // namespace
 
-std::unique_ptr<TextInput> TextInput::Open(const char* path) {
-  std::unique_ptr<RawInputFile> file = OpenRawInputFile(path);
-  if (file == nullptr) return nullptr;
-  return std::make_unique<TextInput>(std::move(file));
-}
-
-TextInput::TextInput(std::unique_ptr<RawInputFile> file)
-    : file_(std::move(file)), chunk_(new char[kChunkSize]) {}
-
 bool TextInput::Advance() {
-  view_offset_ += static_cast<int64_t>(view_.size());
+  window_offset_ += static_cast<int64_t>(size_);
   next_ = 0;
-  view_ = {};
+  size_ = 0;
   if (last_window_) return true;
-  if (!file_->ReadAt(static_cast<uint64_t>(view_offset_), kChunkSize,
-                     chunk_.get(), &view_)) {
-    return false;
-  }
-  if (view_.size() < kChunkSize) last_window_ = true;
-  if (const char* stop = Find(view_.data(), view_.size(), kEndOfData)) {
-    view_ = view_.substr(0, static_cast<size_t>(stop - view_.data()));
+  int64_t got = file_.ReadAt(static_cast<uint64_t>(window_offset_), window_,
+                             kWindowSize);
+  if (got < 0) return false;
+  size_ = static_cast<size_t>(got);
+  if (size_ < kWindowSize) last_window_ = true;
+  if (const char* stop = Find(window_, size_, kEndOfData)) {
+    size_ = static_cast<size_t>(stop - window_);
     last_window_ = true;
   }
   return true;
@@ -46,12 +36,12 @@ int TextInput::ReadLine(char* buffer, int size) {
   const size_t limit = static_cast<size_t>(size - 1);
   size_t stored = 0;
   while (stored < limit) {
-    if (next_ == view_.size()) {
+    if (next_ == size_) {
       if (!Advance()) return -1;
-      if (view_.empty()) break;
+      if (size_ == 0) break;
     }
-    const char* p = view_.data() + next_;
-    size_t span = std::min(view_.size() - next_, limit - stored);
+    const char* p = window_ + next_;
+    size_t span = std::min(size_ - next_, limit - stored);
     const char* lf = Find(p, span, '\n');
     if (lf != nullptr) span = static_cast<size_t>(lf - p) + 1;
     const char* cr = Find(p, span, '\r');
@@ -76,36 +66,59 @@ int TextInput::ReadLine(char* buffer, int size) {
   return static_cast<int>(stored);
 }
 
-bool TextInput::ReadTextAt(int64_t offset, int length, char* scratch,
-                           std::string_view* text) {
+ReadBack::ReadBack(RawInputFile& file) : file_(file) {
+  int64_t size = file.Size();
+  if (size <= 0 || static_cast<uint64_t>(size) > SIZE_MAX) return;
+  char* copy = AllocateBuffer(static_cast<size_t>(size));
+  if (copy == nullptr) return;  // each line is read from the file instead
+  int64_t got = file.ReadAt(0, copy, static_cast<size_t>(size));
+  if (got < 0) {
+    FreeBuffer(copy, static_cast<size_t>(size));
+    return;
+  }
+  copy_ = copy;
+  allocated_ = static_cast<size_t>(size);
+  copy_size_ = static_cast<size_t>(got);
+}
+
+ReadBack::~ReadBack() { FreeBuffer(copy_, allocated_); }
+
+int64_t ReadBack::ReadRaw(uint64_t offset, char* buffer, size_t n) {
+  if (offset < copy_size_ && n <= copy_size_ - offset) {
+    std::memcpy(buffer, copy_ + offset, n);
+    return static_cast<int64_t>(n);
+  }
+  return file_.ReadAt(offset, buffer, n);
+}
+
+bool ReadBack::ReadTextAt(int64_t offset, int length, char* scratch,
+                          std::string_view* text) {
+  if (offset < 0 || length < 0) return false;
   const size_t want = static_cast<size_t>(length);
-  std::string_view raw;
-  if (!file_->ReadAt(static_cast<uint64_t>(offset), want, chunk_.get(),
-                     &raw)) {
-    return false;
+  const uint64_t start = static_cast<uint64_t>(offset);
+  // Usual case: the copy holds the bytes, and they hold no CR, LF or
+  // end-of-data byte.
+  if (start < copy_size_ && want <= copy_size_ - start) {
+    const char* raw = copy_ + start;
+    if (Find(raw, want, '\r') == nullptr && Find(raw, want, '\n') == nullptr &&
+        Find(raw, want, kEndOfData) == nullptr) {
+      *text = std::string_view(raw, want);
+      return true;
+    }
   }
-  // Usual case: the bytes hold no CR, LF or end-of-data byte.
-  if (raw.size() == want && Find(raw.data(), want, '\r') == nullptr &&
-      Find(raw.data(), want, '\n') == nullptr &&
-      Find(raw.data(), want, kEndOfData) == nullptr) {
-    *text = raw;
-    return true;
-  }
+  // Otherwise byte by byte, a piece at a time, into `scratch`.
+  char piece[256];
   size_t stored = 0;
-  uint64_t position = static_cast<uint64_t>(offset);
+  uint64_t position = start;
   while (stored < want) {
-    if (raw.empty()) return false;  // the data end too soon
-    for (char c : raw) {
-      if (c == '\r') continue;
+    int64_t got = ReadRaw(position, piece, std::min(sizeof piece, want - stored));
+    if (got <= 0) return false;  // a read error, or the data end too soon
+    for (int64_t i = 0; i < got && stored < want; ++i) {
+      char c = piece[i];
       if (c == '\n' || c == kEndOfData) return false;
-      scratch[stored++] = c;
-      if (stored == want) break;
+      if (c != '\r') scratch[stored++] = c;
     }
-    position += raw.size();
-    if (stored < want &&
-        !file_->ReadAt(position, want - stored, chunk_.get(), &raw)) {
-      return false;
-    }
+    position += static_cast<uint64_t>(got);
   }
   *text = std::string_view(scratch, want);
   return true;

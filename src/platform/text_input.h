@@ -8,21 +8,21 @@
 #ifndef QARVEL_PLATFORM_TEXT_INPUT_H_
 #define QARVEL_PLATFORM_TEXT_INPUT_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "platform/platform.h"
 
 namespace qarvel {
 
+// Reads a file's lines from its start, front to back, through a buffer of
+// its own.
 class TextInput {
  public:
-  // Opens `path` for reading from its start. Null when it cannot be opened
-  // or names a directory.
-  static std::unique_ptr<TextInput> Open(const char* path);
-
-  explicit TextInput(std::unique_ptr<RawInputFile> file);
+  explicit TextInput(RawInputFile& file) : file_(file) {}
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
 
   // Reads the next line into `buffer` (`size` >= 2 bytes): stores at most
   // size - 1 bytes, stops after the first LF (which is stored), then appends
@@ -31,29 +31,55 @@ class TextInput {
   int ReadLine(char* buffer, int size);
 
   // The position of the next byte ReadLine will look at.
-  int64_t Tell() const { return view_offset_ + static_cast<int64_t>(next_); }
+  int64_t Tell() const { return window_offset_ + static_cast<int64_t>(next_); }
 
-  // Reads `length` bytes of line text from `offset` by the same rules, apart
-  // from ReadLine's position. Sets `*text` to them, either in `scratch`
-  // (room for `length` bytes) or in storage this object owns until its next
-  // call. Returns false when the data end first, an LF stands among them,
-  // or the file cannot be read.
+ private:
+  static constexpr size_t kWindowSize = size_t{256} << 10;
+
+  // Reads the next window of the file. False on a read error.
+  bool Advance();
+
+  RawInputFile& file_;
+  int64_t window_offset_ = 0;  // file offset of window_[0]
+  size_t size_ = 0;            // bytes of data in window_
+  size_t next_ = 0;            // index in window_ of the next byte
+  bool last_window_ = false;   // window_ reaches the end of the data
+  char window_[kWindowSize];
+};
+
+// Reads line texts back at their positions, for the copy pass: from a copy
+// of the whole file, taken when it is made, where memory allows; straight
+// from the file otherwise.
+class ReadBack {
+ public:
+  explicit ReadBack(RawInputFile& file);
+  ~ReadBack();
+  ReadBack(const ReadBack&) = delete;
+  ReadBack& operator=(const ReadBack&) = delete;
+
+  // Reads `length` bytes of line text from `offset` by the reading rules.
+  // Sets `*text` to them, either in `scratch` (room for `length` bytes) or
+  // in the copy of the file. Returns false when the data end first, an LF
+  // or 0x1A byte stands among them, or the file cannot be read.
   bool ReadTextAt(int64_t offset, int length, char* scratch,
                   std::string_view* text);
 
   // Hints that ReadTextAt will soon read from `offset`.
-  void Prefetch(int64_t offset) { file_->Prefetch(static_cast<uint64_t>(offset)); }
+  void Prefetch(int64_t offset) const {
+    if (static_cast<uint64_t>(offset) < copy_size_) {
+      __builtin_prefetch(copy_ + offset);
+    }
+  }
 
  private:
-  // Moves the window to the next piece of the file. False on a read error.
-  bool Advance();
+  // Reads raw bytes at `offset` into `buffer`, from the copy where it holds
+  // them. As RawInputFile::ReadAt.
+  int64_t ReadRaw(uint64_t offset, char* buffer, size_t n);
 
-  std::unique_ptr<RawInputFile> file_;
-  std::unique_ptr<char[]> chunk_;  // room for ReadAt when it must copy
-  std::string_view view_;          // the window of data being read
-  int64_t view_offset_ = 0;        // file offset of view_[0]
-  size_t next_ = 0;                // index in view_ of the next byte
-  bool last_window_ = false;       // view_ reaches the end of the data
+  RawInputFile& file_;
+  char* copy_ = nullptr;
+  size_t copy_size_ = 0;     // bytes of the file in copy_
+  size_t allocated_ = 0;
 };
 
 }  // namespace qarvel

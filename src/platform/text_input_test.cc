@@ -11,6 +11,7 @@
 namespace qarvel {
 namespace {
 
+using testing::MemoryFile;
 using testing::OpenText;
 using testing::TempDir;
 
@@ -100,7 +101,7 @@ std::pair<std::vector<Line>, int64_t> ModelReadAll(const std::string& bytes,
 
 TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {
   // Over 2 MiB of lines of every length, with CRs, so that lines, CR LF
-  // pairs and cut points straddle the reader's 1 MiB windows.
+  // pairs and cut points straddle the reader's 256 KiB windows.
   std::string bytes;
   unsigned seed = 12345;
   while (bytes.size() < (size_t{5} << 19)) {
@@ -131,7 +132,20 @@ struct ReadTextAtCase {
   std::string text;
 };
 
-TEST(TextInputTest, ReadTextAtReadsLineTextBack) {
+// A file read at offsets that cannot tell its size.
+class NoSizeFile final : public RawInputFile {
+ public:
+  explicit NoSizeFile(std::string bytes) : file_(std::move(bytes)) {}
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override {
+    return file_.ReadAt(offset, buffer, n);
+  }
+  int64_t Size() override { return -1; }
+
+ private:
+  MemoryFile file_;
+};
+
+TEST(ReadBackTest, ReadsLineTextBack) {
   const std::string sample = "name\tage\r\nbob\t30\r\n\r\namy\t25";
   const std::vector<ReadTextAtCase> cases = {
       {"first line", sample, 0, 8, true, "name\tage"},
@@ -144,24 +158,34 @@ TEST(TextInputTest, ReadTextAtReadsLineTextBack) {
       {"an lf within", "ab\ncd", 0, 4, false, ""},
       {"0x1a within", "ab\x1a" "cd", 0, 4, false, ""},
   };
-  TempDir dir;
   for (const ReadTextAtCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto in = OpenText(dir, c.bytes);
-    ASSERT_NE(in, nullptr);
-    char scratch[1000];
-    std::string_view text;
-    ASSERT_EQ(in->ReadTextAt(c.offset, c.length, scratch, &text), c.ok);
-    if (c.ok) {
-      EXPECT_EQ(text, c.text);
+    // From the copy of the file, and straight from the file when there is
+    // none (a file whose size cannot be told gets no copy).
+    MemoryFile copied(c.bytes);
+    NoSizeFile uncopied(c.bytes);
+    for (RawInputFile* file : {static_cast<RawInputFile*>(&copied),
+                               static_cast<RawInputFile*>(&uncopied)}) {
+      ReadBack back(*file);
+      char scratch[1000];
+      std::string_view text;
+      ASSERT_EQ(back.ReadTextAt(c.offset, c.length, scratch, &text), c.ok);
+      if (c.ok) {
+        EXPECT_EQ(text, c.text);
+      }
     }
   }
 }
 
-TEST(TextInputTest, OpenRefusesWhatCannotBeRead) {
-  TempDir dir;
-  EXPECT_EQ(TextInput::Open(dir.Path("missing.txt").c_str()), nullptr);
-  EXPECT_EQ(TextInput::Open(dir.Path("").c_str()), nullptr);  // a directory
+TEST(ReadBackTest, ALongLineWithManyCrsReadsFromTheFile) {
+  std::string line;
+  for (int i = 0; i < 999; ++i) line += std::string(i % 3 ? "" : "\r") + "x";
+  NoSizeFile file("k\n" + line + "\n");
+  ReadBack back(file);
+  char scratch[1000];
+  std::string_view text;
+  ASSERT_TRUE(back.ReadTextAt(2, 999, scratch, &text));
+  EXPECT_EQ(text, std::string(999, 'x'));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "fieldaccess/fieldaccess.h"
 #include "main/status.h"
+#include "order/order.h"
 #include "platform/platform.h"
 
 namespace qarvel {
@@ -15,6 +16,10 @@ int32_t recordCount;
 namespace {
 
 char dataLine[kLineBufferSize];
+
+// Records whose memory is faulted in at a time, ahead of loading: about
+// 4 MiB, so that a small input costs little.
+constexpr int32_t kRecordsPerStep = (4 << 20) / sizeof(LineRecord);
 
 // Takes the value of every key from `line` into `record`.
 void takeKeyValues(const char* line, LineRecord& record) {
@@ -51,6 +56,7 @@ void takeKeyValues(const char* line, LineRecord& record) {
 int32_t loadRecords(TextInput& in) {
   PrepareLargeTable(RecordTable, sizeof RecordTable);
   recordCount = 0;
+  int32_t ready = 0;  // records whose memory is faulted in
   for (;;) {
     int64_t offset = in.Tell();
     int got = in.ReadLine(dataLine, kLineBufferSize);
@@ -61,10 +67,19 @@ int32_t loadRecords(TextInput& in) {
     if (recordCount == kMaxRecords) return ERR_LOAD_CAPACITY;
     if (offset > std::numeric_limits<int32_t>::max()) return ERR_LOAD_READ;
 
-    LineRecord& record = RecordTable[recordCount++];
+    if (recordCount == ready) {
+      int32_t step = kMaxRecords - ready < kRecordsPerStep ? kMaxRecords - ready
+                                                           : kRecordsPerStep;
+      FaultInForWrite(&RecordTable[ready], sizeof(LineRecord) * step);
+      ready += step;
+    }
+    LineRecord& record = RecordTable[recordCount];
     record.lineOffset = static_cast<int32_t>(offset);
     record.lineLength = static_cast<int32_t>(std::strlen(dataLine));
     takeKeyValues(dataLine, record);
+    // The sort's entry is made while the record is at hand.
+    prepareSortEntry(recordCount);
+    ++recordCount;
   }
 }
 

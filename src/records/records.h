@@ -29,7 +29,8 @@ extern int32_t recordCount;
 // Reads every line left in `in` (which stands just after the title line)
 // and makes a record of each non-empty line, or of each 999-byte piece of a
 // longer one, taking the values of KeyTable[0..keyCount-1]. A text key
-// holds the first 49 bytes of its field. Returns 0; ERR_LOAD_CAPACITY at a
+// holds the first 49 bytes of its field. Makes each record's sort entry
+// as it goes (prepareSortEntry). Returns 0; ERR_LOAD_CAPACITY at a
 // 200001st record; ERR_LOAD_READ on a read error or a line that starts
 // beyond offset 2147483647.
 int32_t loadRecords(TextInput& in);

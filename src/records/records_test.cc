@@ -133,36 +133,25 @@ TEST(LoadRecordsTest, FullTableAndOneMore) {
 }
 
 // A file of `size` bytes: a title line, then NUL bytes (lines that start
-// with NUL count as empty), then one line at the very end. Its bytes come
-// from one shared zero page, so a huge file costs no memory.
+// with NUL count as empty), then one line at the very end.
 class SparseFile final : public RawInputFile {
  public:
   SparseFile(uint64_t size, std::string head, std::string tail)
       : size_(size), head_(std::move(head)), tail_(std::move(tail)) {}
 
-  bool ReadAt(uint64_t offset, size_t n, char* scratch,
-              std::string_view* result) override {
-    static const std::string zeros(size_t{1} << 20, '\0');
-    if (offset >= size_) {
-      *result = {};
-      return true;
-    }
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override {
+    if (offset >= size_) return 0;
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
     uint64_t tail_start = size_ - tail_.size();
-    if (offset >= head_.size() && offset + n <= tail_start &&
-        n <= zeros.size()) {
-      *result = std::string_view(zeros.data(), n);
-      return true;
-    }
     for (size_t i = 0; i < n; ++i) {
       uint64_t at = offset + i;
-      scratch[i] = at < head_.size() ? head_[at]
-                   : at >= tail_start ? tail_[at - tail_start]
-                                      : '\0';
+      buffer[i] = at < head_.size() ? head_[at]
+                  : at >= tail_start ? tail_[at - tail_start]
+                                     : '\0';
     }
-    *result = std::string_view(scratch, n);
-    return true;
+    return static_cast<int64_t>(n);
   }
+  int64_t Size() override { return static_cast<int64_t>(size_); }
 
  private:
   uint64_t size_;
@@ -173,7 +162,9 @@ TEST(LoadRecordsTest, ALineBeyondA32BitOffsetFails) {
   const uint64_t just_fits = 2147483648ull;  // last line at 2147483647
   for (uint64_t size : {just_fits, just_fits + 1}) {
     SCOPED_TRACE(size);
-    TextInput in(std::make_unique<SparseFile>(size, "k\n", "\nx"));
+    SparseFile file(size, "k\n", "\nx");
+    auto text = std::make_unique<TextInput>(file);
+    TextInput& in = *text;
     ASSERT_EQ(readTitleLine(in), 0);
     keyCount = 1;
     ASSERT_EQ(parseSortKey("sUk", 0), 0);
@@ -187,24 +178,26 @@ TEST(LoadRecordsTest, ALineBeyondA32BitOffsetFails) {
   }
 }
 
-// Hands out one full window of lines, then fails.
+// Hands out its first 300000 bytes of lines, then fails.
 class FailingFile final : public RawInputFile {
  public:
-  bool ReadAt(uint64_t offset, size_t n, char*,
-              std::string_view* result) override {
-    static const std::string window = [] {
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override {
+    static const std::string lines = [] {
       std::string w = "k\n";
-      while (w.size() < (size_t{1} << 20)) w += std::string(99, 'x') + "\n";
+      while (w.size() < 300000) w += std::string(99, 'x') + "\n";
       return w;
     }();
-    if (offset > 0 || n > window.size()) return false;
-    *result = std::string_view(window.data(), n);
-    return true;
+    if (offset + n > lines.size()) return -1;
+    std::memcpy(buffer, lines.data() + offset, n);
+    return static_cast<int64_t>(n);
   }
+  int64_t Size() override { return -1; }
 };
 
 TEST(LoadRecordsTest, AReadErrorFails) {
-  TextInput in(std::make_unique<FailingFile>());
+  FailingFile file;
+  auto text = std::make_unique<TextInput>(file);
+  TextInput& in = *text;
   ASSERT_EQ(readTitleLine(in), 0);
   keyCount = 1;
   ASSERT_EQ(parseSortKey("sUk", 0), 0);

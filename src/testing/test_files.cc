@@ -1,6 +1,8 @@
 #include "testing/test_files.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,11 +52,21 @@ std::string TempDir::Read(std::string_view name) const {
   return content.str();
 }
 
-std::unique_ptr<TextInput> OpenText(const TempDir& dir,
-                                    std::string_view bytes) {
+int64_t MemoryFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
+  if (offset >= bytes_.size()) return 0;
+  size_t got = std::min(n, bytes_.size() - static_cast<size_t>(offset));
+  std::memcpy(buffer, bytes_.data() + offset, got);
+  return static_cast<int64_t>(got);
+}
+
+std::unique_ptr<OpenedText> OpenText(const TempDir& dir,
+                                     std::string_view bytes) {
   static int serial = 0;
-  return TextInput::Open(
-      dir.Write("input" + std::to_string(serial++) + ".txt", bytes).c_str());
+  auto text = std::make_unique<OpenedText>();
+  if (!text->Open(dir.Write("input" + std::to_string(serial++) + ".txt", bytes))) {
+    return nullptr;
+  }
+  return text;
 }
 
 }  // namespace qarvel::testing

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "platform/text_input.h"
 
 namespace qarvel::testing {
@@ -31,8 +32,33 @@ class TempDir {
   std::string path_;
 };
 
-// Writes `bytes` to a file in `dir` and opens it for text-mode reading.
-std::unique_ptr<TextInput> OpenText(const TempDir& dir, std::string_view bytes);
+// An input file that holds its bytes in memory.
+class MemoryFile final : public RawInputFile {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override;
+  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+
+ private:
+  std::string bytes_;
+};
+
+// A file of the file system, open for reading front to back (as a
+// TextInput) and at any offset (file()).
+class FileHolder {
+ protected:
+  InputFile input_file_;
+};
+class OpenedText : private FileHolder, public TextInput {
+ public:
+  OpenedText() : TextInput(input_file_) {}
+  InputFile& file() { return input_file_; }
+  bool Open(const std::string& path) { return input_file_.Open(path.c_str()); }
+};
+
+// Writes `bytes` to a new file in `dir` and opens it; null when it cannot
+// be opened.
+std::unique_ptr<OpenedText> OpenText(const TempDir& dir, std::string_view bytes);
 
 }  // namespace qarvel::testing
 
