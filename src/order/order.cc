@@ -8,7 +8,7 @@
 
 namespace qarvel {
 
-SortEntry SortEntries[kMaxRecords];
+alignas(2 << 20) SortEntry SortEntries[kMaxRecords];
 
 static_assert(sizeof(SortEntry) == 32);
 static_assert(kMaxRecords <= (1 << 18), "SortEntry::record holds the index");

@@ -10,7 +10,8 @@
 
 namespace qarvel {
 
-LineRecord RecordTable[kMaxRecords];
+// Aligned to the platform's large pages, so that they cover it whole.
+alignas(2 << 20) LineRecord RecordTable[kMaxRecords];
 int32_t recordCount;
 
 namespace {
