@@ -5,8 +5,9 @@
 //  - every lineLength is 1..999 and reads back at its lineOffset as the
 //    loaded text;
 //  - every text key slot is NUL-terminated within its 50 bytes;
-//  - the sort yields a permutation, ordered by compareRecords when no NaN
-//    takes part.
+//  - the sort yields a permutation in which the records without a NaN stand
+//    in compareRecords' order, and records equal on every key in input
+//    order.
 //
 // Input: one byte of key count, one byte per key (type, order, field),
 // then the file's bytes.
@@ -36,17 +37,13 @@ void Check(bool ok) {
 class MemoryFile final : public RawInputFile {
  public:
   explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  bool ReadAt(uint64_t offset, size_t n, char* scratch,
-              std::string_view* result) override {
-    if (offset >= bytes_.size()) {
-      *result = {};
-      return true;
-    }
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override {
+    if (offset >= bytes_.size()) return 0;
     n = std::min<size_t>(n, bytes_.size() - offset);
-    std::memcpy(scratch, bytes_.data() + offset, n);
-    *result = std::string_view(scratch, n);
-    return true;
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return static_cast<int64_t>(n);
   }
+  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
 
  private:
   std::string bytes_;
@@ -93,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data + 1 + keys),
                     size - 1 - keys);
 
-  TextInput in(std::make_unique<MemoryFile>(bytes));
+  MemoryFile file(bytes);
+  auto reader = std::make_unique<TextInput>(file);  // large for the stack
+  TextInput& in = *reader;
   if (readTitleLine(in) != 0) return 0;
   keyCount = static_cast<int32_t>(keys);
   for (size_t k = 0; k < keys; ++k) {
@@ -116,8 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(recordCount == static_cast<int32_t>(expected.size()));
 
-  bool nan = false;
-  TextInput again(std::make_unique<MemoryFile>(bytes));
+  ReadBack again(file);
   for (int32_t i = 0; i < recordCount; ++i) {
     const LineRecord& r = RecordTable[i];
     std::string text = Stripped(expected[i].text);
@@ -130,20 +128,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(back == text);
     for (int32_t k = 0; k < keyCount; ++k) {
       Check(std::memchr(r.textKeys[k], '\0', kTextKeySize) != nullptr);
-      if (KeyTable[k].typeTag[0] == 'd' && std::isnan(r.doubleKeys[k])) nan = true;
     }
   }
 
+  auto hasNan = [](const LineRecord& r) {
+    for (int32_t k = 0; k < keyCount; ++k) {
+      if (KeyTable[k].typeTag[0] == 'd' && std::isnan(r.doubleKeys[k])) return true;
+    }
+    return false;
+  };
   sortRecords();
   std::vector<bool> seen(recordCount);
+  int32_t previous = -1;  // the last record without a NaN
   for (int32_t i = 0; i < recordCount; ++i) {
-    Check(RecordOrder[i] >= 0 && RecordOrder[i] < recordCount);
-    Check(!seen[RecordOrder[i]]);
-    seen[RecordOrder[i]] = true;
-    if (i > 0 && !nan) {
-      Check(compareRecords(RecordTable[RecordOrder[i - 1]],
-                           RecordTable[RecordOrder[i]]) <= 0);
+    const SortEntry& e = SortEntries[i];
+    Check(e.record < static_cast<uint32_t>(recordCount));
+    Check(!seen[e.record]);
+    seen[e.record] = true;
+    const LineRecord& r = RecordTable[e.record];
+    Check(e.lineOffset == r.lineOffset &&
+          static_cast<int32_t>(e.lineLength) == r.lineLength);
+    if (hasNan(r)) continue;
+    if (previous >= 0) {
+      int32_t c = compareRecords(RecordTable[previous], r);
+      Check(c < 0 || (c == 0 && previous < static_cast<int32_t>(e.record)));
     }
+    previous = static_cast<int32_t>(e.record);
   }
   return 0;
 }

@@ -249,6 +249,28 @@ class Ordering(QarvelCase):
         self.assertEqual(sorted(lines[1:-1]), sorted(rows))
         self.assertEqual(lines[-1], b"")
 
+    def test_a_nan_moves_only_its_own_record(self):
+        # The NaN lies beyond what the sort packs of the leading keys; the
+        # records without one still keep their order, and NaN goes above
+        # every number.
+        data = b"a\tt\tv\n0\tx\t1\n0\tx\tnan\n0\tx\t0\n"
+        text = b"s" * 30
+        cases = [
+            (["dUa", "dUa", "dUa", "dUv"], [b"0\tx\t0", b"0\tx\t1", b"0\tx\tnan"]),
+            (["dUa", "dUa", "dUa", "dDv"], [b"0\tx\tnan", b"0\tx\t1", b"0\tx\t0"]),
+            (["sU" + text.decode(), "dUv"], None),
+        ]
+        for keys, expected in cases:
+            with self.subTest(keys=keys):
+                if expected is None:
+                    # A text value too long to be packed whole.
+                    title, y = b"a\t" + text + b"\tv", b"y" * 30
+                    rows = [b"0\t%s\t%s" % (y, v) for v in (b"1", b"nan", b"0")]
+                    out = self.sort(title + b"\n" + b"\n".join(rows) + b"\n", *keys)
+                    self.assertEqual(out, crlf(title, rows[2], rows[0], rows[1]))
+                else:
+                    self.assertEqual(self.sort(data, *keys), crlf(b"a\tt\tv", *expected))
+
     def test_equal_records_keep_input_order(self):
         data = b"k\tv\n" + b"".join(b"%d\t%d\n" % (i % 3, i) for i in range(30))
         out = self.sort(data, "lUk")
@@ -320,14 +342,16 @@ class OutputPath(QarvelCase):
         if PREFIX or os.name != "posix":
             self.skipTest("a file size limit needs a native POSIX run")
         self.write("in.txt", b"k\n" + b"".join(b"line %06d\n" % i for i in range(20000)))
+        # Whether or not the caller ignores the signal of the limit.
+        for action in (signal.SIG_DFL, signal.SIG_IGN):
+            with self.subTest(action=action):
+                def small_file_limit():
+                    signal.signal(signal.SIGXFSZ, action)
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
 
-        def small_file_limit():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
-
-        self.assert_fails(-22, "out.txt", "in.txt", "out.txt", "sUk",
-                          preexec_fn=small_file_limit)
-        self.assertFalse(os.path.exists(self.path("out.txt")))
+                self.assert_fails(-22, "out.txt", "in.txt", "out.txt", "sUk",
+                                  preexec_fn=small_file_limit)
+                self.assertFalse(os.path.exists(self.path("out.txt")))
 
 
 class Faults(QarvelCase):
@@ -360,6 +384,43 @@ class Faults(QarvelCase):
                 else:
                     self.assert_fails(code, "", "in.txt", "out.txt", "sUk")
                     self.assertFalse(os.path.exists(self.path("out.txt")))
+
+
+class Streams(QarvelCase):
+    """The input must be a file that can be read twice; standard output may
+    be gone."""
+
+    def test_pipes_and_fifos_are_refused_at_once(self):
+        if PREFIX or os.name != "posix":
+            self.skipTest("POSIX pipes and FIFOs")
+        data = b"id\nb\na\n"
+        self.write("in.txt", data)
+        # A pipe behind /dev/stdin.
+        result = subprocess.run([QARVEL, "/dev/stdin", "out.txt", "sUid"], cwd=self.dir,
+                                input=data, capture_output=True, timeout=60)
+        self.assertEqual((result.returncode, result.stdout), (-11 & 0xFF, message(-11, "/dev/stdin")))
+        # A FIFO that no one writes to.
+        os.mkfifo(self.path("fifo"))
+        self.assert_fails(-11, "fifo", "fifo", "out.txt", "sUid")
+        self.assertFalse(os.path.exists(self.path("out.txt")))
+        # A regular file behind /dev/stdin is a file like any other.
+        with open(self.path("in.txt"), "rb") as stdin:
+            result = subprocess.run([QARVEL, "/dev/stdin", "out.txt", "sUid"], cwd=self.dir,
+                                    stdin=stdin, capture_output=True, timeout=60)
+        self.assertEqual((result.returncode, result.stdout), (0, b""))
+        self.assertEqual(self.read("out.txt"), crlf(b"id", b"a", b"b"))
+
+    def test_closed_standard_output_keeps_the_status(self):
+        if PREFIX or os.name != "posix":
+            self.skipTest("a POSIX pipe without a reader")
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            result = subprocess.run([QARVEL, "missing.txt", "out.txt", "sUk"], cwd=self.dir,
+                                    stdout=write_end, stderr=subprocess.PIPE, timeout=60)
+        finally:
+            os.close(write_end)
+        self.assertEqual((result.returncode, result.stderr), (-11 & 0xFF, b""))
 
 
 class WindowsProcess(QarvelCase):
