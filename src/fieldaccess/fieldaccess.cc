@@ -1,5 +1,7 @@
 #include "fieldaccess/fieldaccess.h"
 
+#include <fast_float.h>
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -46,13 +48,14 @@ const char* SkipSpace(const char* p, const char* end) {
   return p;
 }
 
-// For a number that from_chars found out of range: true when it is too
-// large (overflow), false when too small (underflow). Only the sign of the
-// number's order of magnitude matters, and that is far from 0 on both sides
-// of the double range, so a rough count of digits and exponent suffices.
-bool IsOverflow(const char* p, const char* end, bool hex) {
-  const int digit_weight = hex ? 4 : 1;  // a hex digit is 2^4
-  auto is_digit = [hex](char c) { return hex ? IsHexDigit(c) : IsDigit(c); };
+// For a hexadecimal number that from_chars found out of range: true when it
+// is too large (overflow), false when too small (underflow). Only the sign
+// of the number's order of magnitude matters, and that is far from 0 on
+// both sides of the double range, so a rough count of digits and exponent
+// suffices.
+bool IsOverflow(const char* p, const char* end) {
+  const int digit_weight = 4;  // a hex digit is 2^4
+  auto is_digit = [](char c) { return IsHexDigit(c); };
   long long magnitude = 0;
   bool nonzero = false;
   for (; p < end && is_digit(*p); ++p) {
@@ -66,7 +69,7 @@ bool IsOverflow(const char* p, const char* end, bool hex) {
     }
   }
   if (!nonzero) return false;
-  if (p < end && ((*p | 0x20) == (hex ? 'p' : 'e'))) {
+  if (p < end && (*p | 0x20) == 'p') {
     ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -104,9 +107,13 @@ const char* NumberEnd(const char* p, const char* end, bool hex) {
 
 // Reads an unsigned number (no sign left in front) from [p, end) as strtod
 // would. Stores it in `value` and returns true, or returns false when the
-// text holds no number. from_chars converts, on exactly the text strtod
-// would take: it reads a little more than strtod in places (a sign or
-// "inf" after "0x", a second sign in an exponent).
+// text holds no number. The converters get exactly the text strtod would
+// take: they read a little more than strtod in places (a sign or "inf"
+// after "0x", a second sign in an exponent). Decimal text goes to
+// fast_float, compiled here with the target's own double arithmetic (SSE2
+// on 32-bit x86 as well), which rounds correctly; a runtime's precompiled
+// converter built for x87 arithmetic can round twice. Hexadecimal text is
+// exact bit work, left to from_chars.
 bool ParseUnsignedDouble(const char* p, const char* end, double* value) {
   if (p == end || *p == '+' || *p == '-') return false;
   bool hex = end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x';
@@ -121,15 +128,23 @@ bool ParseUnsignedDouble(const char* p, const char* end, double* value) {
     digits_end = end;  // inf, infinity or nan, which from_chars knows
   }
   double parsed = 0.0;
+  if (!hex) {
+    // Out of range gives infinity or a correctly rounded small value, as
+    // strtod does.
+    auto result = fast_float::from_chars(digits, digits_end, parsed,
+                                         fast_float::chars_format::general);
+    if (result.ec != std::errc()) return false;
+    *value = parsed;
+    return true;
+  }
   auto result = std::from_chars(digits, digits_end, parsed,
-                                hex ? std::chars_format::hex
-                                    : std::chars_format::general);
+                                std::chars_format::hex);
   if (result.ec == std::errc()) {
     *value = parsed;
     return true;
   }
   if (result.ec == std::errc::result_out_of_range) {
-    *value = IsOverflow(digits, digits_end, hex)
+    *value = IsOverflow(digits, digits_end)
                  ? std::numeric_limits<double>::infinity()
                  : 0.0;
     return true;

@@ -8,7 +8,7 @@
 
 namespace qarvel {
 
-alignas(2 << 20) SortEntry SortEntries[kMaxRecords];
+alignas(kLargeTableAlignment) SortEntry SortEntries[kMaxRecords];
 
 static_assert(sizeof(SortEntry) == 32);
 static_assert(kMaxRecords <= (1 << 18), "SortEntry::record holds the index");
@@ -76,7 +76,7 @@ class KeyPacker {
   }
 
   bool PutBigEndian(uint64_t value, size_t n, bool descending) {
-    unsigned char b[8];
+    unsigned char b[8] = {};
     for (size_t i = 0; i < n; ++i) b[i] = value >> (8 * (n - 1 - i));
     return Put(b, n, descending);
   }

@@ -163,7 +163,9 @@ TEST(SortRecordsTest, NansDoNotBreakTheSort) {
   for (int32_t index : order) {
     const LineRecord& r = RecordTable[index];
     if (std::isnan(r.doubleKeys[0])) continue;
-    if (previous != nullptr) ASSERT_LE(compareRecords(*previous, r), 0);
+    if (previous != nullptr) {
+      ASSERT_LE(compareRecords(*previous, r), 0);
+    }
     previous = &r;
   }
   std::sort(order.begin(), order.end());

@@ -91,6 +91,14 @@ class NewFile final : public OutputFile {
 // Removes the file at `path`. False when it could not.
 bool RemoveFile(const char* path);
 
+// The alignment of a large static table that lets the platform's large
+// pages cover it whole (Windows gives them only with a privilege).
+#ifdef _WIN32
+inline constexpr size_t kLargeTableAlignment = 4096;
+#else
+inline constexpr size_t kLargeTableAlignment = size_t{2} << 20;
+#endif
+
 // Says that the zero-filled static table at [base, base + size) will be
 // written front to back, so that the platform can back it with large
 // pages. Changes no byte; may do nothing.

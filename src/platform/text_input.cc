@@ -79,6 +79,11 @@ ReadBack::ReadBack(RawInputFile& file) : file_(file) {
   copy_ = copy;
   allocated_ = static_cast<size_t>(size);
   copy_size_ = static_cast<size_t>(got);
+  // A file cut short while it was read may have handed out zeros for the
+  // part that went: only what is still in the file counts.
+  int64_t after = file.Size();
+  if (after < 0) after = 0;
+  if (static_cast<uint64_t>(after) < copy_size_) copy_size_ = static_cast<size_t>(after);
 }
 
 ReadBack::~ReadBack() { FreeBuffer(copy_, allocated_); }

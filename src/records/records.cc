@@ -11,7 +11,7 @@
 namespace qarvel {
 
 // Aligned to the platform's large pages, so that they cover it whole.
-alignas(2 << 20) LineRecord RecordTable[kMaxRecords];
+alignas(kLargeTableAlignment) LineRecord RecordTable[kMaxRecords];
 int32_t recordCount;
 
 namespace {

@@ -190,6 +190,20 @@ class ArgumentsAndKeys(QarvelCase):
                 self.assertEqual((status, out), (0, b""), self.last_stderr)
         self.assert_fails(-31, "", "in.txt", "new.txt", "sU*")
 
+    def test_double_byte_names_in_quoted_arguments(self):
+        # On Windows the runtime splits the command line in the system code
+        # page: the second byte of 表 (0x95 0x5C) is a backslash, which must
+        # not escape the closing quote. Wine takes code page 932 from a
+        # Japanese locale.
+        if not PREFIX or not os.environ.get("LC_ALL", "").startswith("ja_JP"):
+            self.skipTest("needs a Windows build under wine in a Japanese locale")
+        name = "一覧 表"
+        data = b"id\t" + name.encode("cp932") + b"\n1\tb\n2\ta\n"
+        self.write("in.txt", data)
+        status, out = self.run_qarvel("in.txt", "out.txt", ("sU" + name).encode("utf-8"))
+        self.assertEqual((status, out), (0, b""), self.last_stderr)
+        self.assertEqual(self.read("out.txt"), crlf(data.split(b"\n")[0], b"2\ta", b"1\tb"))
+
     def test_shift_jis_field_names(self):
         name = "名前".encode("cp932")
         data = b"id\t" + name + b"\n1\t\x83\x41\n2\tB\n"
@@ -234,6 +248,14 @@ class Ordering(QarvelCase):
                 data = b"k\n" + b"".join(v + b"\n" for v in values)
                 out = self.sort(data, *keys)
                 self.assertEqual(out, crlf(b"k", *expected))
+
+    def test_reals_are_rounded_correctly(self):
+        # Pairs one unit in the last place apart, where a conversion that
+        # rounds twice (x87 arithmetic) makes them equal.
+        values = [b"5.2736873115597144e+35", b"5273687311559714e20",
+                  b"6317728625844855e11", b"6.3177286258448543e+26"]
+        out = self.sort(b"v\n" + b"\n".join(values) + b"\n", "dUv")
+        self.assertEqual(out, crlf(b"v", values[3], values[2], values[1], values[0]))
 
     def test_signed_zeros_tie_and_the_next_key_decides(self):
         data = b"r\tt\n-0.0\tb\n0\ta\n0.0\tc\n"

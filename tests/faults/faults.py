@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Runs qarvel where the world goes wrong under it, and checks that every
+run ends by its own status, never by a signal: 0 with the whole output, or
+a negative status with its message and usage text, no output file and
+nothing on standard error.
+
+    faults.py --qarvel PATH [inject] [memory] [truncate]
+
+inject    makes each system call the tool makes after it opens the input
+          fail in turn, one per run (strace's fault injection);
+memory    runs it under address-space limits from far too small to enough;
+truncate  cuts a large input short at random moments while the tool runs.
+"""
+
+import argparse
+import os
+import random
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from e2e_test import message  # noqa: E402
+
+QARVEL = None
+
+
+def status_of(returncode):
+    """The tool's own status from a POSIX exit code (low 8 bits)."""
+    return returncode - 256 if returncode > 127 else returncode
+
+
+class Checker:
+    def __init__(self):
+        self.outcomes = {}
+        self.failures = []
+
+    def check(self, label, result, output, expected, allowed, paths):
+        """`result` is a finished process or None when it could not start."""
+        if result is None:
+            outcome = "cannot start"
+        elif result.returncode < 0:
+            outcome = "signal %d" % -result.returncode
+            self.failures.append("%s: ended by signal %d" % (label, -result.returncode))
+        else:
+            status = status_of(result.returncode)
+            outcome = "status %d" % status
+            problems = []
+            if result.stderr:
+                problems.append("wrote to stderr: %r" % result.stderr[:200])
+            if status == 0:
+                if result.stdout:
+                    problems.append("printed on success: %r" % result.stdout[:200])
+                if not os.path.exists(output):
+                    problems.append("no output")
+                else:
+                    with open(output, "rb") as f:
+                        got = f.read()
+                    if not any(got == e for e in expected):
+                        problems.append("output is not a whole sorted file (%d bytes)" % len(got))
+            else:
+                if status not in allowed:
+                    problems.append("unexpected status %d" % status)
+                elif result.stdout != message(status, paths.get(status, "")):
+                    problems.append("wrong message: %r" % result.stdout[:200])
+                if os.path.exists(output):
+                    problems.append("left an output file")
+            for p in problems:
+                self.failures.append("%s: %s" % (label, p))
+        self.outcomes[outcome] = self.outcomes.get(outcome, 0) + 1
+
+    def report(self, name):
+        runs = sum(self.outcomes.values())
+        summary = ", ".join("%s %d" % (k, v) for k, v in sorted(self.outcomes.items()))
+        print("%s: %d runs (%s)" % (name, runs, summary))
+        for f in self.failures[:20]:
+            print("  FAIL " + f)
+        return not self.failures
+
+
+def run(args, cwd, preexec_fn=None, prefix=()):
+    try:
+        return subprocess.run(list(prefix) + [QARVEL] + list(args), cwd=cwd,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              preexec_fn=preexec_fn, timeout=120)
+    except OSError:
+        return None
+
+
+def sorted_bytes(scratch, data, keys):
+    """What the tool writes for `data` when nothing goes wrong."""
+    path = os.path.join(scratch, "expected-in.txt")
+    out = os.path.join(scratch, "expected-out.txt")
+    with open(path, "wb") as f:
+        f.write(data)
+    if os.path.exists(out):
+        os.remove(out)
+    result = run([path, out] + keys, scratch)
+    assert result is not None and result.returncode == 0, result
+    with open(out, "rb") as f:
+        return f.read()
+
+
+def make_input(lines):
+    rng = random.Random(lines)
+    rows = [b"id\tname\tage\tscore"]
+    for i in range(lines):
+        rows.append(b"%d\t%s\t%d\t%.3f" % (i, rng.choice([b"amy", b"bob", b"cy", b"\x83\x41"]),
+                                          rng.randint(-50, 99), rng.uniform(-1e3, 1e3)))
+    return b"\r\n".join(rows) + b"\r\n"
+
+
+KEYS = ["sUname", "lDage", "dUscore"]
+
+
+def inject(scratch):
+    """Each system call after the input is opened fails once, in turn."""
+    data = make_input(50)
+    src = os.path.join(scratch, "in.txt")
+    with open(src, "wb") as f:
+        f.write(data)
+    expected = sorted_bytes(scratch, data, KEYS)
+    trace = os.path.join(scratch, "trace.txt")
+    out = os.path.join(scratch, "out.txt")
+    subprocess.run(["strace", "-f", "-qq", "-o", trace, QARVEL, "in.txt", "out.txt"] + KEYS,
+                   cwd=scratch, check=True, capture_output=True)
+    os.remove(out)
+    calls = []
+    with open(trace) as f:
+        for line in f:
+            m = re.match(r"(?:\d+\s+)?([a-z_0-9]+)\(", line)
+            if m:
+                calls.append((m.group(1), line))
+    first = next(i for i, (name, line) in enumerate(calls)
+                 if name in ("open", "openat") and '"in.txt"' in line)
+    seen = {}
+    targets = []
+    for i, (name, _) in enumerate(calls):
+        seen[name] = seen.get(name, 0) + 1
+        if i >= first and name not in ("exit_group", "exit"):
+            targets.append((name, seen[name]))
+    checker = Checker()
+    paths = {-11: "in.txt", -21: "out.txt", -22: "out.txt"}
+    for name, n in targets:
+        if os.path.exists(out):
+            os.remove(out)
+        prefix = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name,
+                  "-e", "inject=%s:error=EIO:when=%d" % (name, n)]
+        result = run(["in.txt", "out.txt"] + KEYS, scratch, prefix=prefix)
+        checker.check("%s #%d" % (name, n), result, out, [expected],
+                      {-11, -12, -14, -15, -21, -22}, paths)
+    return checker.report("fault injection, one failing call a run")
+
+
+def memory(scratch):
+    """Address-space limits from far too small to enough."""
+    data = make_input(200000)
+    src = os.path.join(scratch, "in.txt")
+    with open(src, "wb") as f:
+        f.write(data)
+    expected = sorted_bytes(scratch, data, KEYS)
+    out = os.path.join(scratch, "out.txt")
+    checker = Checker()
+
+    def limit(mib):
+        return lambda: resource.setrlimit(resource.RLIMIT_AS, (mib << 20, mib << 20))
+
+    for mib in list(range(4, 240, 4)) + [256, 320]:
+        if os.path.exists(out):
+            os.remove(out)
+        # Below the room its own image needs, the system cannot start the
+        # tool at all (exec fails, or the process is ended before its first
+        # instruction): then not even a run without arguments reports -51.
+        bare = run([], scratch, preexec_fn=limit(mib))
+        if bare is None or bare.returncode != (-51 & 0xFF):
+            result = None
+        else:
+            result = run(["in.txt", "out.txt"] + KEYS, scratch, preexec_fn=limit(mib))
+        checker.check("ulimit -v %d MiB" % mib, result, out, [expected], set(), {})
+    return checker.report("memory limits")
+
+
+def truncate(scratch, runs=20):
+    """The input cut short at a random moment of each run."""
+    data = make_input(200000)
+    expected_whole = sorted_bytes(scratch, data, KEYS)
+    rng = random.Random(7)
+    checker = Checker()
+    src = os.path.join(scratch, "in.txt")
+    out = os.path.join(scratch, "out.txt")
+    for r in range(runs):
+        cut = rng.randrange(len(data) // 4, len(data))
+        expected_cut = sorted_bytes(scratch, data[:cut], KEYS)
+        with open(src, "wb") as f:
+            f.write(data)
+        if os.path.exists(out):
+            os.remove(out)
+        proc = subprocess.Popen([QARVEL, "in.txt", "out.txt"] + KEYS, cwd=scratch,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        time.sleep(rng.uniform(0, 0.12))
+        os.truncate(src, cut)
+        stdout, stderr = proc.communicate(timeout=120)
+        result = subprocess.CompletedProcess(proc.args, proc.returncode, stdout, stderr)
+        checker.check("run %d, cut at %d" % (r, cut), result, out,
+                      [expected_whole, expected_cut], {-14, -15}, {})
+    return checker.report("input truncated while running")
+
+
+def main():
+    global QARVEL
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qarvel", required=True)
+    parser.add_argument("checks", nargs="*", default=["inject", "memory", "truncate"])
+    args = parser.parse_args()
+    QARVEL = os.path.abspath(args.qarvel)
+    ok = True
+    for name in args.checks:
+        scratch = tempfile.mkdtemp(prefix="qarvel-faults-")
+        try:
+            ok = {"inject": inject, "memory": memory, "truncate": truncate}[name](scratch) and ok
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
