@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Times qarvel against GNU sort doing the same job on the same file.
+"""Times qarvel, GNU sort doing the same job, and the floor program on the
+same file.
 
-    compare.py QARVEL INPUT RUNS
+    compare.py QARVEL FLOOR INPUT RUNS
 
-Each tool runs its runs one after another, as hyperfine does, after two
-runs to warm the caches. Prints one line: the median wall
-times in milliseconds, their ratio, qarvel's peak resident memory (KiB) and
-whether both outputs hold the same lines.
+The three run in turn, RUNS rounds after two rounds that warm the caches,
+so that a slow spell of the machine falls on all of them alike. Prints one
+line: the median wall times in milliseconds of qarvel, GNU sort and the
+floor; qarvel's 90th percentile; qarvel's median and 90th percentile as a
+share of sort's median; qarvel's median over the floor's; qarvel's peak
+resident memory (KiB); and whether qarvel and sort wrote the same bytes.
 """
 
 import os
@@ -20,26 +23,33 @@ SORT = ("{ head -n1 \"$1\"; tail -n +2 \"$1\" | LC_ALL=C sort -s -t \"$(printf '
         "-k2,2 -k3,3nr -k4,4g; } > \"$2\"")
 
 
-def timed(command):
+def timed(command, output):
+    if os.path.exists(output):
+        os.remove(output)
     start = time.perf_counter()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
     return (time.perf_counter() - start) * 1000
 
 
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
 def main():
-    qarvel, source, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    ours, theirs = "qarvel-out.txt", "sort-out.txt"
-
-    def qarvel_run():
-        if os.path.exists(ours):
-            os.remove(ours)
-        return timed([qarvel, source, ours] + KEYS)
-
-    def sort_run():
-        return timed(["bash", "-c", SORT, "sort-job", source, theirs])
-
-    q_times = [qarvel_run() for _ in range(runs + 2)][2:]
-    s_times = [sort_run() for _ in range(runs + 2)][2:]
+    qarvel, floor, source, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    ours, theirs, bare = "qarvel-out.txt", "sort-out.txt", "floor-out.txt"
+    tools = {
+        "qarvel": lambda: timed([qarvel, source, ours] + KEYS, ours),
+        "sort": lambda: timed(["bash", "-c", SORT, "sort-job", source, theirs], theirs),
+        "floor": lambda: timed([floor, source, bare], bare),
+    }
+    times = {name: [] for name in tools}
+    for round_ in range(runs + 2):
+        for name, run in tools.items():
+            t = run()
+            if round_ >= 2:
+                times[name].append(t)
     os.remove(ours)
     rss = subprocess.run(["/usr/bin/time", "-f", "%M", qarvel, source, ours] + KEYS,
                          check=True, capture_output=True, text=True).stderr.split()[-1]
@@ -51,8 +61,10 @@ def main():
         same = "same lines, other order"
     else:
         same = "DIFFERENT"
-    q, s = statistics.median(q_times), statistics.median(s_times)
-    print("%12.1f %12.1f %8.2f %9s KiB  %s" % (q, s, q / s, rss, same))
+    q, s, f = (statistics.median(times[n]) for n in ("qarvel", "sort", "floor"))
+    q90 = percentile(times["qarvel"], 0.9)
+    print("%9.1f %8.1f %8.1f %8.1f %6.2f %6.2f %7.2f %9s KiB  %s"
+          % (q, s, f, q90, q / s, q90 / s, q / f, rss, same))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 // The floor: only the work that sorting a file this way cannot avoid. It
-// reads the input through a populated map, notes each line's offset and
-// length in a table of the record table's shape (200000 records of 632
-// bytes, on huge pages faulted in with one call) and writes the lines, in
-// input order, to a new file. The benchmark times it beside qarvel.
+// reads the input through a populated map, notes each data line's offset
+// and length in a table of the record table's shape (200000 records of 632
+// bytes, on huge pages faulted in with one call) and writes the title line
+// and the data lines, in input order, to a new file. The benchmark times it
+// beside qarvel.
 //
 //   floor INPUT OUTPUT
 #include <fcntl.h>
@@ -44,8 +45,10 @@ int main(int argc, char** argv) {
   madvise(table, sizeof table, MADV_HUGEPAGE);
   madvise(table, sizeof table, MADV_POPULATE_WRITE);
 
+  const char* title_end = static_cast<const char*>(std::memchr(data, '\n', size));
+  size_t title = title_end != nullptr ? static_cast<size_t>(title_end - data) + 1 : size;
   size_t count = 0;
-  for (size_t at = 0; at < size && count < kRecords;) {
+  for (size_t at = title; at < size && count < kRecords;) {
     const char* lf = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
     size_t end = lf != nullptr ? static_cast<size_t>(lf - data) + 1 : size;
     table[count].offset = static_cast<int32_t>(at);
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
 
   int fd = open(argv[2], O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return 1;
-  size_t used = 0;
+  std::memcpy(out, data, title < sizeof out ? title : sizeof out);
+  size_t used = title < sizeof out ? title : sizeof out;
   for (size_t i = 0; i < count; ++i) {
     size_t n = static_cast<size_t>(table[i].length);
     if (used + n > sizeof out) {

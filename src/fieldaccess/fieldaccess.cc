@@ -20,15 +20,24 @@ struct Field {
 // field.
 bool FindField(const char* line, int32_t field, Field* out) {
   if (field < 1) return false;
-  const char* begin = line;
-  for (int32_t i = 1; i < field; ++i) {
-    const char* tab = std::strchr(begin, '\t');
-    if (tab == nullptr) return false;
-    begin = tab + 1;
+  // Fields are short: a plain walk costs less than a library call per tab.
+  const char* p = line;
+  for (int32_t i = 1; i < field; ++p) {
+    if (static_cast<unsigned char>(*p) <= '\t') {  // TAB or NUL, seldom else
+      if (*p == '\t') {
+        ++i;
+      } else if (*p == '\0') {
+        return false;
+      }
+    }
   }
-  const char* tab = std::strchr(begin, '\t');
-  out->begin = begin;
-  out->end = tab != nullptr ? tab : begin + std::strlen(begin);
+  const char* end = p;
+  while (static_cast<unsigned char>(*end) > '\t' ||
+         (*end != '\t' && *end != '\0')) {
+    ++end;
+  }
+  out->begin = p;
+  out->end = end;
   return true;
 }
 

@@ -70,8 +70,12 @@ class KeyPacker {
   // Appends `n` bytes; false when they did not all fit.
   bool Put(const unsigned char* p, size_t n, bool descending) {
     size_t fit = n < kKeyBytes - used_ ? n : kKeyBytes - used_;
-    unsigned char flip = descending ? 0xFF : 0x00;
-    for (size_t i = 0; i < fit; ++i) bytes_[used_++] = p[i] ^ flip;
+    unsigned char* to = bytes_ + used_;
+    std::memcpy(to, p, fit);
+    if (descending) {
+      for (size_t i = 0; i < fit; ++i) to[i] = static_cast<unsigned char>(~to[i]);
+    }
+    used_ += fit;
     return fit == n;
   }
 
@@ -82,9 +86,10 @@ class KeyPacker {
   }
 
   uint64_t Word(size_t n) const {
-    uint64_t w = 0;
-    for (size_t i = 8 * n; i < 8 * n + 8; ++i) w = (w << 8) | bytes_[i];
-    return w;
+    const unsigned char* b = bytes_ + 8 * n;
+    return uint64_t{b[0]} << 56 | uint64_t{b[1]} << 48 | uint64_t{b[2]} << 40 |
+           uint64_t{b[3]} << 32 | uint64_t{b[4]} << 24 | uint64_t{b[5]} << 16 |
+           uint64_t{b[6]} << 8 | uint64_t{b[7]};
   }
 
  private:

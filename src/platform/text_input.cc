@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qarvel {
 namespace {
 
@@ -11,6 +15,26 @@ constexpr char kEndOfData = 0x1A;
 const char* Find(const char* p, size_t n, char c) {
   if (n == 0) return nullptr;  // p may be null then
   return static_cast<const char*>(std::memchr(p, c, n));
+}
+
+// The first byte of [p, p + n) that is `a`, `b` or `c`, or null: one pass
+// where three memchr calls would make three, 16 bytes at a time where the
+// processor has SSE2.
+const char* FindAny(const char* p, size_t n, char a, char b, char c) {
+  const char* end = p + n;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                               _mm_cmpeq_epi8(v, vc));
+    if (int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == a || *p == b || *p == c) return p;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -42,25 +66,19 @@ int TextInput::ReadLine(char* buffer, int size) {
     }
     const char* p = window_ + next_;
     size_t span = std::min(size_ - next_, limit - stored);
-    const char* lf = Find(p, span, '\n');
-    if (lf != nullptr) span = static_cast<size_t>(lf - p) + 1;
-    const char* cr = Find(p, span, '\r');
-    if (cr != nullptr) {
-      size_t before = static_cast<size_t>(cr - p);
-      std::memcpy(buffer + stored, p, before);
-      stored += before;
-      if (cr + 1 == lf) {  // the usual CR LF line end: the only CR
-        buffer[stored++] = '\n';
-        next_ += before + 2;
-        break;
-      }
-      next_ += before + 1;  // the CR itself is dropped
-      continue;
+    // The line end, or a CR to drop, whichever comes first.
+    const char* stop = FindAny(p, span, '\n', '\r', '\n');
+    size_t before = stop != nullptr ? static_cast<size_t>(stop - p) : span;
+    std::memcpy(buffer + stored, p, before);
+    stored += before;
+    next_ += before;
+    if (stop == nullptr) continue;
+    if (*stop == '\n') {
+      buffer[stored++] = '\n';
+      ++next_;
+      break;
     }
-    std::memcpy(buffer + stored, p, span);
-    stored += span;
-    next_ += span;
-    if (lf != nullptr) break;
+    ++next_;  // the CR itself is dropped
   }
   buffer[stored] = '\0';
   return static_cast<int>(stored);
@@ -105,8 +123,7 @@ bool ReadBack::ReadTextAt(int64_t offset, int length, char* scratch,
   // end-of-data byte.
   if (start < copy_size_ && want <= copy_size_ - start) {
     const char* raw = copy_ + start;
-    if (Find(raw, want, '\r') == nullptr && Find(raw, want, '\n') == nullptr &&
-        Find(raw, want, kEndOfData) == nullptr) {
+    if (FindAny(raw, want, '\r', '\n', kEndOfData) == nullptr) {
       *text = std::string_view(raw, want);
       return true;
     }

@@ -30,10 +30,11 @@ void takeKeyValues(const char* line, LineRecord& record) {
       case 's': {
         char field[kFieldTextMax + 1];
         FieldText(line, field, key.fieldNumber);
-        size_t length = std::strlen(field);
-        if (length > kTextKeySize - 1) length = kTextKeySize - 1;
-        std::memcpy(record.textKeys[k], field, length);
-        record.textKeys[k][length] = '\0';
+        // The first 49 bytes at most, up to the NUL.
+        char* slot = record.textKeys[k];
+        int i = 0;
+        for (; i < kTextKeySize - 1 && field[i] != '\0'; ++i) slot[i] = field[i];
+        slot[i] = '\0';
         break;
       }
       case 'l': {
@@ -52,6 +53,18 @@ void takeKeyValues(const char* line, LineRecord& record) {
   }
 }
 
+// What stripLineEnd leaves of the `got` bytes that the line read stored in
+// `line`, without the extra scans: the text ends at a NUL byte, or else
+// before the LF that ends the line (the reading rules leave no CR). Cuts
+// the line there, as stripLineEnd does, and returns its length.
+int32_t strippedLength(char* line, int got) {
+  if (const void* nul = std::memchr(line, '\0', static_cast<size_t>(got))) {
+    return static_cast<int32_t>(static_cast<const char*>(nul) - line);
+  }
+  if (got > 0 && line[got - 1] == '\n') line[--got] = '\0';
+  return got;
+}
+
 }  // namespace
 
 int32_t loadRecords(TextInput& in) {
@@ -63,8 +76,8 @@ int32_t loadRecords(TextInput& in) {
     int got = in.ReadLine(dataLine, kLineBufferSize);
     if (got < 0) return ERR_LOAD_READ;
     if (got == 0) return 0;
-    stripLineEnd(dataLine);
-    if (dataLine[0] == '\0') continue;
+    int32_t length = strippedLength(dataLine, got);
+    if (length == 0) continue;
     if (recordCount == kMaxRecords) return ERR_LOAD_CAPACITY;
     if (offset > std::numeric_limits<int32_t>::max()) return ERR_LOAD_READ;
 
@@ -76,7 +89,7 @@ int32_t loadRecords(TextInput& in) {
     }
     LineRecord& record = RecordTable[recordCount];
     record.lineOffset = static_cast<int32_t>(offset);
-    record.lineLength = static_cast<int32_t>(std::strlen(dataLine));
+    record.lineLength = length;
     takeKeyValues(dataLine, record);
     // The sort's entry is made while the record is at hand.
     prepareSortEntry(recordCount);
