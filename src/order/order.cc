@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -79,10 +80,18 @@ class KeyPacker {
     return fit == n;
   }
 
-  bool PutBigEndian(uint64_t value, size_t n, bool descending) {
-    unsigned char b[8] = {};
-    for (size_t i = 0; i < n; ++i) b[i] = value >> (8 * (n - 1 - i));
-    return Put(b, n, descending);
+  // Appends the low `n` bytes of `value` (4 or 8), most significant first.
+  template <size_t n>
+  bool PutBigEndian(uint64_t value, bool descending) {
+    if (descending) value = ~value;
+    unsigned char b[n];
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(value >> (8 * (n - 1 - i)));
+    // The spare room behind the key bytes takes what does not fit.
+    std::memcpy(bytes_ + used_, b, n);
+    size_t fit = n < kKeyBytes - used_ ? n : kKeyBytes - used_;
+    used_ += fit;
+    if (fit < n) std::memset(bytes_ + kKeyBytes, 0, sizeof bytes_ - kKeyBytes);
+    return fit == n;
   }
 
   uint64_t Word(size_t n) const {
@@ -93,7 +102,7 @@ class KeyPacker {
   }
 
  private:
-  unsigned char bytes_[kKeyBytes] = {};
+  unsigned char bytes_[kKeyBytes + 8] = {};  // 8 bytes of spare room
   size_t used_ = 0;
 };
 
@@ -132,13 +141,11 @@ void prepareSortEntry(int32_t index) {
         break;
       }
       case 'l':
-        fits = packer.PutBigEndian(
-            static_cast<uint32_t>(record.longKeys[k]) ^ 0x80000000u, 4,
-            descending);
+        fits = packer.PutBigEndian<4>(
+            static_cast<uint32_t>(record.longKeys[k]) ^ 0x80000000u, descending);
         break;
       case 'd':
-        fits = packer.PutBigEndian(OrderedBits(record.doubleKeys[k]), 8,
-                                   descending);
+        fits = packer.PutBigEndian<8>(OrderedBits(record.doubleKeys[k]), descending);
         break;
     }
   }
@@ -169,17 +176,33 @@ size_t Digit(const SortEntry& e, size_t byte) {
   return static_cast<size_t>(e.key[byte / 8] >> (56 - 8 * (byte % 8))) & 0xFF;
 }
 
+// The first key byte, from `byte` on, in which entries[0..count-1] are not
+// all alike; kKeyBytes when they are alike in every one.
+size_t FirstDifferingByte(const SortEntry* entries, size_t count, size_t byte) {
+  if (byte >= kKeyBytes) return kKeyBytes;
+  uint64_t differ[3] = {};
+  for (size_t i = 1; i < count; ++i) {
+    for (size_t w = 0; w < 3; ++w) differ[w] |= entries[i].key[w] ^ entries[0].key[w];
+  }
+  differ[byte / 8] &= ~uint64_t{0} >> (8 * (byte % 8));  // bytes before `byte`
+  for (size_t w = byte / 8; w < 3; ++w) {
+    if (differ[w] != 0) return 8 * w + static_cast<size_t>(std::countl_zero(differ[w])) / 8;
+  }
+  return kKeyBytes;
+}
+
 // Sorts entries[0..count-1], whose key bytes before `byte` are all alike,
 // into EntryLess order. In place, by the most significant byte first: each
-// level counts the entries' byte, moves each entry into its bucket by
-// cycles of swaps, then sorts each bucket on the next byte. Small buckets,
-// and entries alike in every byte, go to a comparison sort.
+// level finds the first byte in which they differ, counts the entries'
+// values of it, moves each entry into its bucket by cycles of swaps, then
+// sorts each bucket on the next byte. Small buckets, and entries alike in
+// every byte, go to a comparison sort.
 void SortFromByte(SortEntry* entries, size_t count, size_t byte) {
   constexpr size_t kSmall = 32;
-  for (; byte < kKeyBytes && count > kSmall; ++byte) {
+  if (count > kSmall) byte = FirstDifferingByte(entries, count, byte);
+  if (count > kSmall && byte < kKeyBytes) {
     uint32_t size[256] = {};
     for (size_t i = 0; i < count; ++i) ++size[Digit(entries[i], byte)];
-    if (size[Digit(entries[0], byte)] == count) continue;  // all alike
 
     uint32_t next[256], end[256];
     uint32_t sum = 0;

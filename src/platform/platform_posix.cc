@@ -145,17 +145,34 @@ void FaultInForWrite(void* base, size_t size) {
 #endif
 }
 
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+size_t Pages(size_t size) { return (size + kHugePage - 1) & ~(kHugePage - 1); }
+
+}  // namespace
+
 char* AllocateBuffer(size_t size) {
-  if (size == 0) size = 1;
-  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Whole huge pages, from a huge page boundary on: the buffer is read at
+  // random places, and large pages spare a TLB miss at each.
+  const size_t length = Pages(size == 0 ? 1 : size);
+  void* memory = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (memory == MAP_FAILED) return nullptr;
-  PrepareLargeTable(memory, size);
-  return static_cast<char*>(memory);
+  uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+  uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) munmap(memory, aligned - start);
+  uintptr_t slack_end = start + length + kHugePage;
+  if (slack_end > aligned + length) {
+    munmap(reinterpret_cast<void*>(aligned + length), slack_end - aligned - length);
+  }
+  PrepareLargeTable(reinterpret_cast<void*>(aligned), length);
+  return reinterpret_cast<char*>(aligned);
 }
 
 void FreeBuffer(char* buffer, size_t size) {
-  if (buffer != nullptr) munmap(buffer, size == 0 ? 1 : size);
+  if (buffer != nullptr) munmap(buffer, Pages(size == 0 ? 1 : size));
 }
 
 void WriteStandardOutput(const char* data, size_t n) {

@@ -19,17 +19,23 @@ const char* Find(const char* p, size_t n, char c) {
 
 // The first byte of [p, p + n) that is `a`, `b` or `c`, or null: one pass
 // where three memchr calls would make three, 16 bytes at a time where the
-// processor has SSE2.
-const char* FindAny(const char* p, size_t n, char a, char b, char c) {
+// processor has SSE2. Bytes up to `readable` (at least p + n) lie in the
+// caller's buffer and may be read, though only the first n count.
+const char* FindAny(const char* p, size_t n, char a, char b, char c,
+                    const char* readable) {
   const char* end = p + n;
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
-  for (; end - p >= 16; p += 16) {
+  for (; p < end && readable - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
                                _mm_cmpeq_epi8(v, vc));
-    if (int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(mask);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (end - p < 16) mask &= (1u << (end - p)) - 1;  // bytes past n
+    if (mask != 0) return p + __builtin_ctz(mask);
   }
+#else
+  (void)readable;
 #endif
   for (; p < end; ++p) {
     if (*p == a || *p == b || *p == c) return p;
@@ -67,7 +73,7 @@ int TextInput::ReadLine(char* buffer, int size) {
     const char* p = window_ + next_;
     size_t span = std::min(size_ - next_, limit - stored);
     // The line end, or a CR to drop, whichever comes first.
-    const char* stop = FindAny(p, span, '\n', '\r', '\n');
+    const char* stop = FindAny(p, span, '\n', '\r', '\n', window_ + kWindowSize);
     size_t before = stop != nullptr ? static_cast<size_t>(stop - p) : span;
     std::memcpy(buffer + stored, p, before);
     stored += before;
@@ -123,7 +129,7 @@ bool ReadBack::ReadTextAt(int64_t offset, int length, char* scratch,
   // end-of-data byte.
   if (start < copy_size_ && want <= copy_size_ - start) {
     const char* raw = copy_ + start;
-    if (FindAny(raw, want, '\r', '\n', kEndOfData) == nullptr) {
+    if (FindAny(raw, want, '\r', '\n', kEndOfData, copy_ + allocated_) == nullptr) {
       *text = std::string_view(raw, want);
       return true;
     }
