@@ -114,51 +114,51 @@ const char* NumberEnd(const char* p, const char* end, bool hex) {
   return q;
 }
 
-// Reads an unsigned number (no sign left in front) from [p, end) as strtod
-// would. Stores it in `value` and returns true, or returns false when the
-// text holds no number. The converters get exactly the text strtod would
-// take: they read a little more than strtod in places (a sign or "inf"
-// after "0x", a second sign in an exponent). Decimal text goes to
-// fast_float, compiled here with the target's own double arithmetic (SSE2
-// on 32-bit x86 as well), which rounds correctly; a runtime's precompiled
-// converter built for x87 arithmetic can round twice. Hexadecimal text is
-// exact bit work, left to from_chars.
-bool ParseUnsignedDouble(const char* p, const char* end, double* value) {
-  if (p == end || *p == '+' || *p == '-') return false;
-  bool hex = end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x';
-  const char* digits = hex ? p + 2 : p;
-  const char* digits_end = NumberEnd(digits, end, hex);
+// Reads the digits of a hexadecimal float after its "0x" from [digits,
+// end) as strtod would; from_chars converts them, exact bit work, on just
+// the text strtod would take (it reads a sign or "inf" there, and a second
+// sign in an exponent).
+bool ParseHexDouble(const char* digits, const char* end, double* value) {
+  const char* digits_end = NumberEnd(digits, end, true);
   if (digits_end == digits) {
-    if (hex) {
-      *value = 0.0;  // strtod reads the "0" and stops at the x
-      return true;
-    }
-    if (IsDigit(*p) || *p == '.') return false;  // a point alone
-    digits_end = end;  // inf, infinity or nan, which from_chars knows
-  }
-  double parsed = 0.0;
-  if (!hex) {
-    // Out of range gives infinity or a correctly rounded small value, as
-    // strtod does.
-    auto result = fast_float::from_chars(digits, digits_end, parsed,
-                                         fast_float::chars_format::general);
-    if (result.ec != std::errc()) return false;
-    *value = parsed;
+    *value = 0.0;  // strtod reads the "0" and stops at the x
     return true;
   }
-  auto result = std::from_chars(digits, digits_end, parsed,
-                                std::chars_format::hex);
+  double parsed = 0.0;
+  auto result = std::from_chars(digits, digits_end, parsed, std::chars_format::hex);
   if (result.ec == std::errc()) {
     *value = parsed;
     return true;
   }
   if (result.ec == std::errc::result_out_of_range) {
-    *value = IsOverflow(digits, digits_end)
-                 ? std::numeric_limits<double>::infinity()
-                 : 0.0;
+    *value = IsOverflow(digits, digits_end) ? std::numeric_limits<double>::infinity()
+                                            : 0.0;
     return true;
   }
   return false;
+}
+
+// Reads an unsigned number (no sign left in front) from [p, end) as strtod
+// would. Stores it in `value` and returns true, or returns false when the
+// text holds no number.
+//
+// Decimal text, inf, infinity and nan go to fast_float, which reads just
+// strtod's grammar for them (an exponent only with a digit after at most
+// one sign) and gives infinity or a correctly rounded small value out of
+// range, as strtod does. It is compiled here with the target's own double
+// arithmetic (SSE2 on 32-bit x86 as well), so it rounds correctly
+// everywhere; a runtime's precompiled converter built for x87 arithmetic
+// can round twice.
+bool ParseUnsignedDouble(const char* p, const char* end, double* value) {
+  if (p == end || *p == '+' || *p == '-') return false;
+  if (end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x') {
+    return ParseHexDouble(p + 2, end, value);
+  }
+  double parsed = 0.0;
+  auto result = fast_float::from_chars(p, end, parsed, fast_float::chars_format::general);
+  if (result.ec != std::errc()) return false;
+  *value = parsed;
+  return true;
 }
 
 // A numeric field: where its number starts, after white space and a sign.
