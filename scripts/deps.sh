@@ -55,5 +55,8 @@ enable_i386_programs() {
 # then takes the ANSI code page 932. Returns 0 when it could.
 japanese_locale() {
   ensure_packages locales
-  [ -d "$1/ja_JP.UTF-8" ] || localedef -i ja_JP -f UTF-8 "$1/ja_JP.UTF-8" >/dev/null 2>&1
+  mkdir -p "$1"
+  # localedef may end non-zero over a warning; what counts is the locale.
+  [ -d "$1/ja_JP.UTF-8" ] || localedef -i ja_JP -f UTF-8 "$1/ja_JP.UTF-8" >/dev/null 2>&1 || true
+  [ -d "$1/ja_JP.UTF-8" ]
 }

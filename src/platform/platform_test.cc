@@ -14,7 +14,7 @@ namespace {
 
 using testing::TempDir;
 
-TEST(CreateNewFileTest, NeverTakesOverWhatExists) {
+TEST(NewFileTest, NeverTakesOverWhatExists) {
   // Whatever appears at the path between the check and the creation is
   // left as it is.
   TempDir dir;
@@ -30,7 +30,7 @@ TEST(CreateNewFileTest, NeverTakesOverWhatExists) {
   EXPECT_FALSE(PathExists(dir.Path("target.txt").c_str()));
 }
 
-TEST(CreateNewFileTest, WritesAndRemoves) {
+TEST(NewFileTest, WritesAndRemoves) {
   TempDir dir;
   std::string path = dir.Path("new.txt");
   NewFile out;

@@ -117,15 +117,19 @@ def make_input(lines):
 KEYS = ["sUname", "lDage", "dUscore"]
 
 
+def setup(scratch, lines):
+    """Writes an input of `lines` lines as in.txt; returns what sorting it
+    gives and the output's path."""
+    data = make_input(lines)
+    with open(os.path.join(scratch, "in.txt"), "wb") as f:
+        f.write(data)
+    return sorted_bytes(scratch, data, KEYS), os.path.join(scratch, "out.txt")
+
+
 def inject(scratch):
     """Each system call after the input is opened fails once, in turn."""
-    data = make_input(50)
-    src = os.path.join(scratch, "in.txt")
-    with open(src, "wb") as f:
-        f.write(data)
-    expected = sorted_bytes(scratch, data, KEYS)
+    expected, out = setup(scratch, 50)
     trace = os.path.join(scratch, "trace.txt")
-    out = os.path.join(scratch, "out.txt")
     subprocess.run(["strace", "-f", "-qq", "-o", trace, QARVEL, "in.txt", "out.txt"] + KEYS,
                    cwd=scratch, check=True, capture_output=True)
     os.remove(out)
@@ -158,12 +162,7 @@ def inject(scratch):
 
 def memory(scratch):
     """Address-space limits from far too small to enough."""
-    data = make_input(200000)
-    src = os.path.join(scratch, "in.txt")
-    with open(src, "wb") as f:
-        f.write(data)
-    expected = sorted_bytes(scratch, data, KEYS)
-    out = os.path.join(scratch, "out.txt")
+    expected, out = setup(scratch, 200000)
     checker = Checker()
 
     def limit(mib):
