@@ -191,60 +191,61 @@ size_t FirstDifferingByte(const SortEntry* entries, size_t count, size_t byte) {
   return kKeyBytes;
 }
 
-// Sorts entries[0..count-1], whose key bytes before `byte` are all alike,
-// into EntryLess order. In place, by the most significant byte first: each
-// level finds the first byte in which they differ, counts the entries'
-// values of it, moves each entry into its bucket by cycles of swaps, then
-// sorts each bucket on the next byte. Small buckets, and entries alike in
-// every byte, go to a comparison sort.
-void SortFromByte(SortEntry* entries, size_t count, size_t byte) {
-  constexpr size_t kSmall = 32;
-  if (count > kSmall) byte = FirstDifferingByte(entries, count, byte);
-  if (count > kSmall && byte < kKeyBytes) {
-    uint32_t size[256] = {};
-    for (size_t i = 0; i < count; ++i) ++size[Digit(entries[i], byte)];
+// Buckets this small are sorted by insertion.
+constexpr size_t kSmall = 32;
 
-    uint32_t next[256], end[256];
-    uint32_t sum = 0;
-    for (size_t d = 0; d < 256; ++d) {
-      next[d] = sum;
-      sum += size[d];
-      end[d] = sum;
-    }
-    for (size_t d = 0; d < 256; ++d) {
-      while (next[d] < end[d]) {
-        SortEntry item = entries[next[d]];
-        size_t home = Digit(item, byte);
-        while (home != d) {  // carry it home, taking what stood there along
-          std::swap(item, entries[next[home]++]);
-          home = Digit(item, byte);
-        }
-        entries[next[d]++] = item;
-      }
-    }
-    for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
-      if (size[d] > 1) SortFromByte(entries + start, size[d], byte + 1);
+void InsertionSort(SortEntry* entries, size_t count) {
+  for (size_t i = 1; i < count; ++i) {
+    SortEntry item = entries[i];
+    size_t j = i;
+    for (; j > 0 && EntryLess(item, entries[j - 1]); --j) entries[j] = entries[j - 1];
+    entries[j] = item;
+  }
+}
+
+// Sorts the entries at `from` (count of them, alike in their key bytes
+// before `byte`) into EntryLess order, by the most significant byte first:
+// each level finds the first byte in which they differ, moves them into
+// `to`, one bucket for each value of that byte, in order, and sorts each
+// bucket on the next byte, moving it back. The order ends in `from` when
+// `endInFrom`, else in `to`; the other serves as scratch. Small buckets,
+// and entries alike in every byte, go to a comparison sort. Every step only
+// counts and copies within the given entries, so it stays in bounds.
+void RadixSort(SortEntry* from, SortEntry* to, size_t count, size_t byte,
+               bool endInFrom) {
+  if (count <= kSmall || (byte = FirstDifferingByte(from, count, byte)) == kKeyBytes) {
+    SortEntry* out = endInFrom ? from : to;
+    if (!endInFrom) std::copy(from, from + count, to);
+    if (count <= kSmall) {
+      InsertionSort(out, count);
+    } else {
+      std::sort(out, out + count, EntryLess);
     }
     return;
   }
-  if (count <= kSmall) {
-    for (size_t i = 1; i < count; ++i) {
-      SortEntry item = entries[i];
-      size_t j = i;
-      for (; j > 0 && EntryLess(item, entries[j - 1]); --j) {
-        entries[j] = entries[j - 1];
-      }
-      entries[j] = item;
-    }
-  } else {
-    std::sort(entries, entries + count, EntryLess);
+  uint32_t size[256] = {}, next[256];
+  for (size_t i = 0; i < count; ++i) ++size[Digit(from[i], byte)];
+  for (uint32_t d = 0, sum = 0; d < 256; sum += size[d], ++d) next[d] = sum;
+  for (size_t i = 0; i < count; ++i) to[next[Digit(from[i], byte)]++] = from[i];
+  for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
+    if (size[d] > 0) RadixSort(to + start, from + start, size[d], byte + 1, !endInFrom);
   }
 }
 
 }  // namespace
 
 void sortRecords() {
-  SortFromByte(SortEntries, static_cast<size_t>(recordCount), 0);
+  const size_t count = static_cast<size_t>(recordCount);
+  // Room to move the entries into, for the time of the sort; where memory
+  // is short, a comparison sort in place gives the same order, slower.
+  const size_t bytes = count * sizeof(SortEntry);
+  char* scratch = AllocateBuffer(bytes);
+  if (scratch == nullptr) {
+    std::sort(SortEntries, SortEntries + count, EntryLess);
+    return;
+  }
+  RadixSort(SortEntries, reinterpret_cast<SortEntry*>(scratch), count, 0, true);
+  FreeBuffer(scratch, bytes);
 }
 
 }  // namespace qarvel
