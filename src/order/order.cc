@@ -115,8 +115,8 @@ uint64_t OrderedBits(double value) {
   return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// Entries faulted in at a time, ahead of loading: 4 MiB.
-constexpr int32_t kEntriesPerStep = (4 << 20) / sizeof(SortEntry);
+// Entries faulted in at a time, ahead of loading: 2 MiB (a huge page).
+constexpr int32_t kEntriesPerStep = (2 << 20) / sizeof(SortEntry);
 
 }  // namespace
 

@@ -19,8 +19,8 @@ namespace {
 char dataLine[kLineBufferSize];
 
 // Records whose memory is faulted in at a time, ahead of loading: about
-// 4 MiB, so that a small input costs little.
-constexpr int32_t kRecordsPerStep = (4 << 20) / sizeof(LineRecord);
+// 2 MiB (a huge page), so that a small input costs little.
+constexpr int32_t kRecordsPerStep = (2 << 20) / sizeof(LineRecord);
 
 // Takes the value of every key from `line` into `record`.
 void takeKeyValues(const char* line, LineRecord& record) {
