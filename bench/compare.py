@@ -5,7 +5,10 @@ same file.
     compare.py QARVEL FLOOR INPUT RUNS
 
 The three run in turn, RUNS rounds after two rounds that warm the caches,
-so that a slow spell of the machine falls on all of them alike. Prints one
+so that a slow spell of the machine falls on all of them alike; the order
+turns round from one round to the next, so that each follows each of the
+others equally often (a run that follows GNU sort finds memory in the
+state that sort left it in). Prints one
 line: the median wall times in milliseconds of qarvel, GNU sort and the
 floor; qarvel's 90th percentile; qarvel's median and 90th percentile as a
 share of sort's median; qarvel's median over the floor's; qarvel's peak
@@ -45,9 +48,11 @@ def main():
         "floor": lambda: timed([floor, source, bare], bare),
     }
     times = {name: [] for name in tools}
+    names = list(tools)
     for round_ in range(runs + 2):
-        for name, run in tools.items():
-            t = run()
+        turn = round_ % len(names)
+        for name in names[turn:] + names[:turn]:
+            t = tools[name]()
             if round_ >= 2:
                 times[name].append(t)
     os.remove(ours)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/table_filler.h"
 
 namespace qarvel {
 
@@ -115,17 +116,11 @@ uint64_t OrderedBits(double value) {
   return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// Entries faulted in at a time, ahead of loading: 2 MiB (a huge page).
-constexpr int32_t kEntriesPerStep = (2 << 20) / sizeof(SortEntry);
-
 }  // namespace
 
 void prepareSortEntry(int32_t index) {
-  if (index == 0) PrepareLargeTable(SortEntries, sizeof SortEntries);
-  if (index % kEntriesPerStep == 0) {
-    int32_t step = std::min(kEntriesPerStep, kMaxRecords - index);
-    FaultInForWrite(&SortEntries[index], sizeof(SortEntry) * step);
-  }
+  static TableFiller filler(SortEntries, sizeof SortEntries);
+  filler.Reach(sizeof(SortEntry) * (static_cast<size_t>(index) + 1));
   const LineRecord& record = RecordTable[index];
   KeyPacker packer;
   bool fits = true;

@@ -7,6 +7,7 @@
 #include "main/status.h"
 #include "order/order.h"
 #include "platform/platform.h"
+#include "platform/table_filler.h"
 
 namespace qarvel {
 
@@ -17,10 +18,6 @@ int32_t recordCount;
 namespace {
 
 char dataLine[kLineBufferSize];
-
-// Records whose memory is faulted in at a time, ahead of loading: about
-// 2 MiB (a huge page), so that a small input costs little.
-constexpr int32_t kRecordsPerStep = (2 << 20) / sizeof(LineRecord);
 
 // Takes the value of every key from `line` into `record`.
 void takeKeyValues(const char* line, LineRecord& record) {
@@ -68,9 +65,8 @@ int32_t strippedLength(char* line, int got) {
 }  // namespace
 
 int32_t loadRecords(TextInput& in) {
-  PrepareLargeTable(RecordTable, sizeof RecordTable);
+  TableFiller filler(RecordTable, sizeof RecordTable);
   recordCount = 0;
-  int32_t ready = 0;  // records whose memory is faulted in
   for (;;) {
     int64_t offset = in.Tell();
     int got = in.ReadLine(dataLine, kLineBufferSize);
@@ -81,12 +77,7 @@ int32_t loadRecords(TextInput& in) {
     if (recordCount == kMaxRecords) return ERR_LOAD_CAPACITY;
     if (offset > std::numeric_limits<int32_t>::max()) return ERR_LOAD_READ;
 
-    if (recordCount == ready) {
-      int32_t step = kMaxRecords - ready < kRecordsPerStep ? kMaxRecords - ready
-                                                           : kRecordsPerStep;
-      FaultInForWrite(&RecordTable[ready], sizeof(LineRecord) * step);
-      ready += step;
-    }
+    filler.Reach(sizeof(LineRecord) * (recordCount + 1));
     LineRecord& record = RecordTable[recordCount];
     record.lineOffset = static_cast<int32_t>(offset);
     record.lineLength = length;
