@@ -87,11 +87,11 @@ class KeyPacker {
     if (descending) value = ~value;
     unsigned char b[n];
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(value >> (8 * (n - 1 - i)));
-    // The spare room behind the key bytes takes what does not fit.
+    // What does not fit goes to the spare room behind the key bytes, which
+    // no word takes in.
     std::memcpy(bytes_ + used_, b, n);
     size_t fit = n < kKeyBytes - used_ ? n : kKeyBytes - used_;
     used_ += fit;
-    if (fit < n) std::memset(bytes_ + kKeyBytes, 0, sizeof bytes_ - kKeyBytes);
     return fit == n;
   }
 
