@@ -34,11 +34,16 @@ bool WriteAll(int fd, const char* data, size_t n) {
 
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
+constexpr uintptr_t kHugePage = kLargeTableAlignment;
+
+// `x` rounded up to a multiple of `page` (a power of two).
+uintptr_t RoundUp(uintptr_t x, uintptr_t page) { return (x + page - 1) & ~(page - 1); }
+
 // The whole pages of `page` bytes inside [base, base + size): their start
 // and size, or a size of 0 when there are none.
 void WholePages(void* base, size_t size, uintptr_t page, void** start,
                 size_t* length) {
-  uintptr_t begin = (reinterpret_cast<uintptr_t>(base) + page - 1) & ~(page - 1);
+  uintptr_t begin = RoundUp(reinterpret_cast<uintptr_t>(base), page);
   uintptr_t end = (reinterpret_cast<uintptr_t>(base) + size) & ~(page - 1);
   *start = reinterpret_cast<void*>(begin);
   *length = end > begin ? end - begin : 0;
@@ -123,7 +128,7 @@ void PrepareLargeTable(void* base, size_t size) {
   // Only whole huge pages inside the table can be advised.
   void* start;
   size_t length;
-  WholePages(base, size, uintptr_t{2} << 20, &start, &length);
+  WholePages(base, size, kHugePage, &start, &length);
   if (length > 0) madvise(start, length, MADV_HUGEPAGE);
 #else
   (void)base;
@@ -133,7 +138,7 @@ void PrepareLargeTable(void* base, size_t size) {
 
 void FaultInForWrite(void* base, size_t size) {
 #ifdef MADV_POPULATE_WRITE
-  // A huge page is faulted in whole when any part of it is.
+  // Whole small pages; where the table has huge pages, they come whole.
   void* start;
   size_t length;
   WholePages(base, size, static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), &start,
@@ -145,23 +150,15 @@ void FaultInForWrite(void* base, size_t size) {
 #endif
 }
 
-namespace {
-
-constexpr size_t kHugePage = size_t{2} << 20;
-
-size_t Pages(size_t size) { return (size + kHugePage - 1) & ~(kHugePage - 1); }
-
-}  // namespace
-
 char* AllocateBuffer(size_t size) {
   // Whole huge pages, from a huge page boundary on: the buffer is read at
   // random places, and large pages spare a TLB miss at each.
-  const size_t length = Pages(size == 0 ? 1 : size);
+  const size_t length = RoundUp(size == 0 ? 1 : size, kHugePage);
   void* memory = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (memory == MAP_FAILED) return nullptr;
   uintptr_t start = reinterpret_cast<uintptr_t>(memory);
-  uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  uintptr_t aligned = RoundUp(start, kHugePage);
   if (aligned > start) munmap(memory, aligned - start);
   uintptr_t slack_end = start + length + kHugePage;
   if (slack_end > aligned + length) {
@@ -172,7 +169,7 @@ char* AllocateBuffer(size_t size) {
 }
 
 void FreeBuffer(char* buffer, size_t size) {
-  if (buffer != nullptr) munmap(buffer, Pages(size == 0 ? 1 : size));
+  if (buffer != nullptr) munmap(buffer, RoundUp(size == 0 ? 1 : size, kHugePage));
 }
 
 void WriteStandardOutput(const char* data, size_t n) {
