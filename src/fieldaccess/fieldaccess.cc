@@ -16,10 +16,10 @@ struct Field {
   const char* end;
 };
 
-// Finds field `field` (from 1) of `line`. False when the line has no such
-// field.
-bool FindField(const char* line, int32_t field, Field* out) {
-  if (field < 1) return false;
+// The first byte of field `field` (from 1) of `line`, or null when the
+// line has no such field.
+const char* FieldStart(const char* line, int32_t field) {
+  if (field < 1) return nullptr;
   // Fields are short: a plain walk costs less than a library call per tab.
   const char* p = line;
   for (int32_t i = 1; i < field; ++p) {
@@ -27,17 +27,26 @@ bool FindField(const char* line, int32_t field, Field* out) {
       if (*p == '\t') {
         ++i;
       } else if (*p == '\0') {
-        return false;
+        return nullptr;
       }
     }
   }
-  const char* end = p;
-  while (static_cast<unsigned char>(*end) > '\t' ||
-         (*end != '\t' && *end != '\0')) {
-    ++end;
-  }
-  out->begin = p;
-  out->end = end;
+  return p;
+}
+
+// The end of the field that starts at `p`: its TAB, or the line's NUL.
+const char* FieldEnd(const char* p) {
+  while (*p != '\t' && *p != '\0') ++p;
+  return p;
+}
+
+// Finds field `field` (from 1) of `line`. False when the line has no such
+// field.
+bool FindField(const char* line, int32_t field, Field* out) {
+  const char* begin = FieldStart(line, field);
+  if (begin == nullptr) return false;
+  out->begin = begin;
+  out->end = FieldEnd(begin);
   return true;
 }
 
@@ -208,24 +217,28 @@ int32_t VELDRA_CALL FieldText(const char* line, char* text, int32_t field) {
 }
 
 int32_t VELDRA_CALL FieldLong(const char* line, int32_t* value, int32_t field) {
-  NumberText number;
-  if (!FindNumber(line, field, &number)) {
+  // The digits end at the first other byte, and the field's TAB or NUL is
+  // one: no need to find the field's end first.
+  const char* p = FieldStart(line, field);
+  if (p == nullptr) {
     *value = 0;
     return kNoField;
   }
-  const char* p = number.begin;
-  if (p == number.end || !IsDigit(*p)) {
+  while (*p != '\t' && IsSpace(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (!IsDigit(*p)) {
     *value = 0;
     return kNoNumber;
   }
   // Saturates one past INT32_MAX, which is exactly -INT32_MIN.
   const long long kLimit = 2147483648LL;
   long long magnitude = 0;
-  for (; p < number.end && IsDigit(*p); ++p) {
+  for (; IsDigit(*p); ++p) {
     magnitude = magnitude * 10 + (*p - '0');
     if (magnitude > kLimit) magnitude = kLimit;
   }
-  if (number.negative) {
+  if (negative) {
     *value = static_cast<int32_t>(-magnitude);
   } else {
     *value = magnitude == kLimit ? std::numeric_limits<int32_t>::max()

@@ -69,16 +69,18 @@ constexpr size_t kKeyBytes = sizeof(SortEntry::key);
 // key's order (turned round for a descending key), into a SortEntry's key.
 class KeyPacker {
  public:
-  // Appends `n` bytes; false when they did not all fit.
-  bool Put(const unsigned char* p, size_t n, bool descending) {
-    size_t fit = n < kKeyBytes - used_ ? n : kKeyBytes - used_;
-    unsigned char* to = bytes_ + used_;
-    std::memcpy(to, p, fit);
-    if (descending) {
-      for (size_t i = 0; i < fit; ++i) to[i] = static_cast<unsigned char>(~to[i]);
+  // Appends the NUL-terminated `text` with its NUL (so a shorter text
+  // orders first), as far as it fits; false when it did not all fit. Byte
+  // by byte: the text was just stored that way, and a wider read of it
+  // would wait for those stores.
+  bool PutText(const char* text, bool descending) {
+    const unsigned char flip = descending ? 0xFF : 0x00;
+    while (used_ < kKeyBytes) {
+      unsigned char c = static_cast<unsigned char>(*text++);
+      bytes_[used_++] = c ^ flip;
+      if (c == '\0') return true;
     }
-    used_ += fit;
-    return fit == n;
+    return false;
   }
 
   // Appends the low `n` bytes of `value` (4 or 8), most significant first.
@@ -128,13 +130,9 @@ void prepareSortEntry(int32_t index) {
     const SortKey& key = KeyTable[k];
     bool descending = key.orderTag[0] != 'u';
     switch (key.typeTag[0]) {
-      case 's': {
-        const char* text = record.textKeys[k];
-        // The text with its NUL: a shorter text orders first.
-        fits = packer.Put(reinterpret_cast<const unsigned char*>(text),
-                          std::strlen(text) + 1, descending);
+      case 's':
+        fits = packer.PutText(record.textKeys[k], descending);
         break;
-      }
       case 'l':
         fits = packer.PutBigEndian<4>(
             static_cast<uint32_t>(record.longKeys[k]) ^ 0x80000000u, descending);
