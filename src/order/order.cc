@@ -152,17 +152,22 @@ void prepareSortEntry(int32_t index) {
 
 namespace {
 
-// The full order of entries: key bytes, then the records where a key was
-// left out of the bytes, then input order.
-bool EntryLess(const SortEntry& a, const SortEntry& b) {
-  for (size_t w = 0; w < 3; ++w) {
-    if (a.key[w] != b.key[w]) return a.key[w] < b.key[w];
-  }
+// The order of entries alike in every key byte: the records, where a key
+// was left out of the bytes, then input order.
+bool TiedEntryLess(const SortEntry& a, const SortEntry& b) {
   if (!(a.complete && b.complete)) {
     int32_t c = compareRecordsTotal(RecordTable[a.record], RecordTable[b.record]);
     if (c != 0) return c < 0;
   }
   return a.record < b.record;
+}
+
+// The full order of entries: key bytes first.
+inline bool EntryLess(const SortEntry& a, const SortEntry& b) {
+  for (size_t w = 0; w < 3; ++w) {
+    if (a.key[w] != b.key[w]) return a.key[w] < b.key[w];
+  }
+  return TiedEntryLess(a, b);
 }
 
 size_t Digit(const SortEntry& e, size_t byte) {
@@ -173,10 +178,15 @@ size_t Digit(const SortEntry& e, size_t byte) {
 // all alike; kKeyBytes when they are alike in every one.
 size_t FirstDifferingByte(const SortEntry* entries, size_t count, size_t byte) {
   if (byte >= kKeyBytes) return kKeyBytes;
-  uint64_t differ[3] = {};
+  // Three named words, so that they stay in registers.
+  const uint64_t* first = entries[0].key;
+  uint64_t differ0 = 0, differ1 = 0, differ2 = 0;
   for (size_t i = 1; i < count; ++i) {
-    for (size_t w = 0; w < 3; ++w) differ[w] |= entries[i].key[w] ^ entries[0].key[w];
+    differ0 |= entries[i].key[0] ^ first[0];
+    differ1 |= entries[i].key[1] ^ first[1];
+    differ2 |= entries[i].key[2] ^ first[2];
   }
+  uint64_t differ[3] = {differ0, differ1, differ2};
   differ[byte / 8] &= ~uint64_t{0} >> (8 * (byte % 8));  // bytes before `byte`
   for (size_t w = byte / 8; w < 3; ++w) {
     if (differ[w] != 0) return 8 * w + static_cast<size_t>(std::countl_zero(differ[w])) / 8;
