@@ -62,9 +62,10 @@ bool TextInput::Advance() {
   return true;
 }
 
-int TextInput::ReadLine(char* buffer, int size) {
+int TextInput::ReadLine(char* buffer, int size, int* firstNul) {
   const size_t limit = static_cast<size_t>(size - 1);
   size_t stored = 0;
+  int nul = -1;
   while (stored < limit) {
     if (next_ == size_) {
       if (!Advance()) return -1;
@@ -72,21 +73,30 @@ int TextInput::ReadLine(char* buffer, int size) {
     }
     const char* p = window_ + next_;
     size_t span = std::min(size_ - next_, limit - stored);
-    // The line end, or a CR to drop, whichever comes first.
-    const char* stop = FindAny(p, span, '\n', '\r', '\n', window_ + kWindowSize);
+    // The line end, a CR to drop or a NUL to note, whichever comes first.
+    const char* stop = FindAny(p, span, '\n', '\r', '\0', window_ + kWindowSize);
     size_t before = stop != nullptr ? static_cast<size_t>(stop - p) : span;
     std::memcpy(buffer + stored, p, before);
     stored += before;
     next_ += before;
     if (stop == nullptr) continue;
-    if (*stop == '\n') {
-      buffer[stored++] = '\n';
-      ++next_;
-      break;
+    ++next_;
+    if (*stop == '\r') {
+      // Dropped; a CR LF pair, the usual line end, is taken at once (the
+      // stop lies within `span`, so the LF still has room).
+      if (next_ < size_ && window_[next_] == '\n') {
+        buffer[stored++] = '\n';
+        ++next_;
+        break;
+      }
+      continue;
     }
-    ++next_;  // the CR itself is dropped
+    buffer[stored++] = *stop;
+    if (*stop == '\n') break;
+    if (nul < 0) nul = static_cast<int>(stored - 1);
   }
   buffer[stored] = '\0';
+  if (firstNul != nullptr) *firstNul = nul;
   return static_cast<int>(stored);
 }
 

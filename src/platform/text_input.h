@@ -27,8 +27,10 @@ class TextInput {
   // Reads the next line into `buffer` (`size` >= 2 bytes): stores at most
   // size - 1 bytes, stops after the first LF (which is stored), then appends
   // a NUL. Returns the number of bytes stored, 0 when there was nothing
-  // left to store (end of the data), or -1 on a read error.
-  int ReadLine(char* buffer, int size);
+  // left to store (end of the data), or -1 on a read error. Where
+  // `firstNul` is given, sets it to the index of the first NUL byte among
+  // those stored, or -1 when there is none.
+  int ReadLine(char* buffer, int size, int* firstNul = nullptr);
 
   // The position of the next byte ReadLine will look at.
   int64_t Tell() const { return window_offset_ + static_cast<int64_t>(next_); }

@@ -27,11 +27,15 @@ std::pair<std::vector<Line>, int64_t> ReadAll(TextInput& in, int size) {
   std::vector<char> buffer(static_cast<size_t>(size));
   for (;;) {
     int64_t offset = in.Tell();
-    int got = in.ReadLine(buffer.data(), size);
+    int firstNul = -2;
+    int got = in.ReadLine(buffer.data(), size, &firstNul);
     EXPECT_GE(got, 0);
     if (got <= 0) return {lines, in.Tell()};
     EXPECT_EQ(buffer[static_cast<size_t>(got)], '\0');
-    lines.push_back({offset, std::string(buffer.data(), got)});
+    std::string text(buffer.data(), got);
+    size_t nul = text.find('\0');
+    EXPECT_EQ(firstNul, nul == std::string::npos ? -1 : static_cast<int>(nul));
+    lines.push_back({offset, text});
   }
 }
 
@@ -56,8 +60,10 @@ TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
       {"0x1a ends the data", "ab\ncd\x1a" "ef\n", 100,
        {{0, "ab\n"}, {3, "cd"}}, 5},
       {"0x1a first", "\x1a" "ab\n", 100, {}, 0},
-      {"nul is data", std::string("a\0b\n", 4), 100,
-       {{0, std::string("a\0b\n", 4)}}, 4},
+      {"nul is data", std::string("a\0b\0\n", 5), 100,
+       {{0, std::string("a\0b\0\n", 5)}}, 5},
+      {"nul first, cr lf", std::string("\0\r\n", 3), 100,
+       {{0, std::string("\0\n", 2)}}, 3},
       {"bounded read cuts", "abcde\n", 3,
        {{0, "ab"}, {2, "cd"}, {4, "e\n"}}, 6},
       {"bound counts text bytes only", "a\rbc\n", 3,
@@ -110,6 +116,7 @@ TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {
     for (size_t i = 0; i < length; ++i) {
       bytes += static_cast<char>('a' + (i + seed) % 26);
       if ((seed >> 4) % 97 == i) bytes += '\r';
+      if ((seed >> 6) % 389 == i) bytes += '\0';
     }
     bytes += (seed >> 16) % 3 ? "\r\n" : "\n";
   }

@@ -1,6 +1,5 @@
 #include "records/records.h"
 
-#include <cstring>
 #include <limits>
 
 #include "fieldaccess/fieldaccess.h"
@@ -51,13 +50,12 @@ void takeKeyValues(const char* line, LineRecord& record) {
 }
 
 // What stripLineEnd leaves of the `got` bytes that the line read stored in
-// `line`, without the extra scans: the text ends at a NUL byte, or else
-// before the LF that ends the line (the reading rules leave no CR). Cuts
-// the line there, as stripLineEnd does, and returns its length.
-int32_t strippedLength(char* line, int got) {
-  if (const void* nul = std::memchr(line, '\0', static_cast<size_t>(got))) {
-    return static_cast<int32_t>(static_cast<const char*>(nul) - line);
-  }
+// `line`, without its scans: the text ends at the first NUL byte (at
+// `firstNul`, -1 for none), or else before the LF that ends the line (the
+// reading rules leave no CR). Cuts the line there, as stripLineEnd does,
+// and returns its length.
+int32_t strippedLength(char* line, int got, int firstNul) {
+  if (firstNul >= 0) return firstNul;
   if (got > 0 && line[got - 1] == '\n') line[--got] = '\0';
   return got;
 }
@@ -69,10 +67,11 @@ int32_t loadRecords(TextInput& in) {
   recordCount = 0;
   for (;;) {
     int64_t offset = in.Tell();
-    int got = in.ReadLine(dataLine, kLineBufferSize);
+    int firstNul;
+    int got = in.ReadLine(dataLine, kLineBufferSize, &firstNul);
     if (got < 0) return ERR_LOAD_READ;
     if (got == 0) return 0;
-    int32_t length = strippedLength(dataLine, got);
+    int32_t length = strippedLength(dataLine, got, firstNul);
     if (length == 0) continue;
     if (recordCount == kMaxRecords) return ERR_LOAD_CAPACITY;
     if (offset > std::numeric_limits<int32_t>::max()) return ERR_LOAD_READ;
