@@ -87,11 +87,11 @@ class KeyPacker {
   template <size_t n>
   bool PutBigEndian(uint64_t value, bool descending) {
     if (descending) value = ~value;
-    unsigned char b[n];
-    for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(value >> (8 * (n - 1 - i)));
-    // What does not fit goes to the spare room behind the key bytes, which
-    // no word takes in.
-    std::memcpy(bytes_ + used_, b, n);
+    // All 8 bytes in one store, the n bytes first: what does not fit goes
+    // to the spare room behind the key bytes, which no word takes in.
+    uint64_t bytes = value << (64 - 8 * n);
+    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+    std::memcpy(bytes_ + used_, &bytes, sizeof bytes);
     size_t fit = n < kKeyBytes - used_ ? n : kKeyBytes - used_;
     used_ += fit;
     return fit == n;
