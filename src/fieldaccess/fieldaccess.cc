@@ -204,14 +204,16 @@ int32_t VELDRA_CALL FieldCount(const char* line) {
 }
 
 int32_t VELDRA_CALL FieldText(const char* line, char* text, int32_t field) {
-  Field f;
-  if (!FindField(line, field, &f)) {
+  const char* p = FieldStart(line, field);
+  if (p == nullptr) {
     text[0] = '\0';
     return kNoField;
   }
-  size_t length = static_cast<size_t>(f.end - f.begin);
-  if (length > kFieldTextMax) length = kFieldTextMax;
-  std::memcpy(text, f.begin, length);
+  // Copied in the pass that finds the field's end.
+  size_t length = 0;
+  for (; length < kFieldTextMax && p[length] != '\t' && p[length] != '\0'; ++length) {
+    text[length] = p[length];
+  }
   text[length] = '\0';
   return kFound;
 }
