@@ -16,7 +16,8 @@ int32_t checkOutputAbsent(const char* path) {
 
 namespace {
 
-// Gathers the output in a large buffer, so the file sees few, large writes.
+// Gathers the output in a buffer, so the file sees few, large writes; no
+// larger than that, as each of its pages costs a fault when first written.
 class LineWriter {
  public:
   explicit LineWriter(OutputFile& out) : out_(out) {}
@@ -39,7 +40,7 @@ class LineWriter {
   }
 
  private:
-  static constexpr size_t kSize = size_t{1} << 18;
+  static constexpr size_t kSize = size_t{64} << 10;
   static char buffer_[kSize];
   OutputFile& out_;
   size_t used_ = 0;

@@ -36,7 +36,9 @@ class TextInput {
   int64_t Tell() const { return window_offset_ + static_cast<int64_t>(next_); }
 
  private:
-  static constexpr size_t kWindowSize = size_t{256} << 10;
+  // Each page of the window costs a fault the first time it is filled (on
+  // some virtual machines a dear one); 64 KiB reads take few calls even so.
+  static constexpr size_t kWindowSize = size_t{64} << 10;
 
   // Reads the next window of the file. False on a read error.
   bool Advance();

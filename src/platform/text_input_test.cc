@@ -107,7 +107,7 @@ std::pair<std::vector<Line>, int64_t> ModelReadAll(const std::string& bytes,
 
 TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {
   // Over 2 MiB of lines of every length, with CRs, so that lines, CR LF
-  // pairs and cut points straddle the reader's 256 KiB windows.
+  // pairs and cut points straddle the reader's 64 KiB windows.
   std::string bytes;
   unsigned seed = 12345;
   while (bytes.size() < (size_t{5} << 19)) {
