@@ -34,9 +34,15 @@ const char* FieldStart(const char* line, int32_t field) {
   return p;
 }
 
+// True for the bytes that end a field: TAB and NUL. Both lie below 0x0A,
+// so most bytes take one compare.
+bool EndsField(char c) {
+  return static_cast<unsigned char>(c) <= '\t' && (c == '\t' || c == '\0');
+}
+
 // The end of the field that starts at `p`: its TAB, or the line's NUL.
 const char* FieldEnd(const char* p) {
-  while (*p != '\t' && *p != '\0') ++p;
+  while (!EndsField(*p)) ++p;
   return p;
 }
 
@@ -211,7 +217,7 @@ int32_t VELDRA_CALL FieldText(const char* line, char* text, int32_t field) {
   }
   // Copied in the pass that finds the field's end.
   size_t length = 0;
-  for (; length < kFieldTextMax && p[length] != '\t' && p[length] != '\0'; ++length) {
+  for (; length < kFieldTextMax && !EndsField(p[length]); ++length) {
     text[length] = p[length];
   }
   text[length] = '\0';
