@@ -21,8 +21,8 @@ namespace {
 
 // The input file, open for one pass at a time, read line by line in the
 // load pass; the output file. Static, like all of the run's working data:
-// nothing is allocated but the copy of the input that the copy pass takes
-// where memory allows.
+// nothing is allocated but the sort's scratch and the copy of the input
+// that the copy pass takes, each where memory allows.
 InputFile inputFile;
 TextInput inputStream(inputFile);
 NewFile outputStream;

@@ -1,7 +1,7 @@
 // What the platform supplies: files read at an offset, the existence test,
 // exclusive creation of the output, memory hints and standard output. One
 // POSIX and one Win32 implementation; nothing above this header knows
-// which. Nothing here allocates memory.
+// which. Only AllocateBuffer takes memory at run time.
 #ifndef QARVEL_PLATFORM_PLATFORM_H_
 #define QARVEL_PLATFORM_PLATFORM_H_
 
