@@ -48,32 +48,54 @@ const char* OrderTag(char letter) {
 
 }  // namespace
 
-int32_t parseSortKey(const char* argument, int32_t index) {
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The number of the first title field equal to `name`, or 0 for none. With
+// `afterMark`, only field 1, without the byte-order mark it starts with.
+int32_t FieldNumberOf(const char* name, bool afterMark) {
+  // A name that does not fit the name buffer can never equal a field text,
+  // which is at most 999 bytes.
+  if (std::strlen(name) >= kNameBufferSize) return 0;
+  int32_t fields = FieldCount(TitleLine);
+  char field_text[kFieldTextMax + 1];
+  if (afterMark) {
+    if (fields < 1 || std::strncmp(TitleLine, kByteOrderMark, 3) != 0) return 0;
+    FieldText(TitleLine, field_text, 1);
+    return std::strcmp(field_text + 3, name) == 0 ? 1 : 0;
+  }
+  for (int32_t f = 1; f <= fields; ++f) {
+    FieldText(TitleLine, field_text, f);
+    if (std::strcmp(field_text, name) == 0) return f;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t parseSortKey(const char* argument, int32_t index, const char* otherForm) {
   if (index >= kMaxKeys) return ERR_KEY_COUNT;
   const char* type = TypeTag(argument[0]);
   if (type == nullptr) return ERR_KEY_FORMAT;
   const char* order = OrderTag(argument[1]);
   if (order == nullptr) return ERR_KEY_FORMAT;
+  if (FieldCount(TitleLine) < 1) return ERR_KEY_FIELD;
 
-  const char* name = argument + 2;
-  // A name that does not fit the name buffer can never equal a field text,
-  // which is at most 999 bytes.
-  if (std::strlen(name) >= kNameBufferSize) return ERR_KEY_FIELD;
-
-  int32_t fields = FieldCount(TitleLine);
-  if (fields < 1) return ERR_KEY_FIELD;
-  char field_text[kFieldTextMax + 1];
-  for (int32_t f = 1; f <= fields; ++f) {
-    FieldText(TitleLine, field_text, f);
-    if (std::strcmp(field_text, name) == 0) {
-      SortKey& key = KeyTable[index];
-      key.fieldNumber = f;
-      std::memcpy(key.typeTag, type, 2);
-      std::memcpy(key.orderTag, order, 2);
-      return 0;
+  // The letters are ASCII, alike in every form of the argument.
+  const char* names[2] = {argument + 2, otherForm != nullptr ? otherForm + 2 : nullptr};
+  int32_t field = 0;
+  for (bool afterMark : {false, true}) {
+    for (const char* name : names) {
+      if (field == 0 && name != nullptr) field = FieldNumberOf(name, afterMark);
     }
   }
-  return ERR_KEY_FIELD;
+  if (field == 0) return ERR_KEY_FIELD;
+  SortKey& key = KeyTable[index];
+  key.fieldNumber = field;
+  std::memcpy(key.typeTag, type, 2);
+  std::memcpy(key.orderTag, order, 2);
+  return 0;
 }
 
 }  // namespace qarvel

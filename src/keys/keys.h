@@ -41,7 +41,15 @@ int32_t readTitleLine(TextInput& in);
 // for an index of 10 or more, ERR_KEY_FORMAT for a bad letter, or
 // ERR_KEY_FIELD when no title field equals the name. A failure leaves the
 // table untouched.
-int32_t parseSortKey(const char* argument, int32_t index);
+//
+// The name is looked for in this order, the first field found winning:
+//  1. a field equal to it;
+//  2. a field equal to the name of `otherForm` (the same argument in other
+//     bytes, such as its UTF-8 form; null for none);
+//  3. where the title line starts with the UTF-8 byte-order mark, the first
+//     field without those three bytes, against each name as above.
+int32_t parseSortKey(const char* argument, int32_t index,
+                     const char* otherForm = nullptr);
 
 }  // namespace qarvel
 

@@ -134,6 +134,44 @@ TEST(ParseSortKeyTest, EmptyNameWithoutEmptyFieldFails) {
   EXPECT_EQ(parseSortKey("sU", 0), ERR_KEY_FIELD);
 }
 
+TEST(ParseSortKeyTest, OtherFormsAndTheByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string sjisName = "\x96\xBC";    // 名 in Shift_JIS
+  const std::string utf8Name = "\xE5\x90\x8D";  // 名 in UTF-8
+  struct Case {
+    const char* name;
+    std::string title;
+    std::string argument;
+    std::string otherForm;  // empty: none
+    int32_t field;          // 0: ERR_KEY_FIELD
+  };
+  const std::vector<Case> cases = {
+      {"the first form", "id\t" + sjisName, "sU" + sjisName, "", 2},
+      {"the other form", "id\t" + utf8Name, "sU" + sjisName, "sU" + utf8Name, 2},
+      {"an exact match wins", utf8Name + "\t" + sjisName, "sU" + sjisName,
+       "sU" + utf8Name, 2},
+      {"no form matches", "id\tname", "sU" + sjisName, "sU" + utf8Name, 0},
+      {"a marked title", bom + "id\tname", "sUid", "", 1},
+      {"a marked title, other form", bom + utf8Name + "\tx", "sU" + sjisName,
+       "sU" + utf8Name, 1},
+      {"exact before the mark", bom + "id\tid", "sUid", "", 2},
+      {"exact other form before the mark", bom + sjisName + "\t" + utf8Name, "sU" + sjisName,
+       "sU" + utf8Name, 2},
+      {"the mark itself", bom + "id", "sU" + bom + "id", "", 1},
+      {"only the first field", "x\t" + bom + "id", "sUid", "", 0},
+      {"an empty name after the mark", bom + "\tx", "sU", "", 1},
+      {"not a mark", "\xEF\xBBid", "sUid", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTitle(c.title);
+    std::memset(KeyTable, 0, sizeof KeyTable);
+    ASSERT_EQ(parseSortKey(c.argument.c_str(), 0,
+                           c.otherForm.empty() ? nullptr : c.otherForm.c_str()), c.field == 0 ? ERR_KEY_FIELD : 0);
+    EXPECT_EQ(KeyTable[0].fieldNumber, c.field);
+  }
+}
+
 TEST(ParseSortKeyTest, FieldNameOf999BytesMatches) {
   std::string name(999, 'n');
   SetTitle("id\t" + name);

@@ -5,6 +5,7 @@
 // a negative status; the first failure is reported and becomes the exit
 // status.
 #include <cstdint>
+#include <vector>
 
 #include "keys/keys.h"
 #include "main/messages.h"
@@ -40,16 +41,19 @@ int32_t copyPass() {
 
 int main(int argc, char** argv) {
   PrepareProcess();
-  if (argc < 4) return reportFailure(ERR_ARGUMENTS);
-  const char* inputPath = argv[1];
-  const char* outputPath = argv[2];
+  const std::vector<Argument> arguments = ProcessArguments(argc, argv);
+  if (arguments.size() < 3) return reportFailure(ERR_ARGUMENTS);
+  const char* inputPath = arguments[0].path.c_str();
+  const char* outputPath = arguments[1].path.c_str();
 
   // Load pass: the title line, the keys, then every data line's record.
   if (!inputFile.Open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
   if (int32_t status = readTitleLine(inputStream)) return reportFailure(status);
-  keyCount = argc - 3;
+  keyCount = static_cast<int32_t>(arguments.size()) - 2;
   for (int32_t i = 0; i < keyCount; ++i) {
-    if (int32_t status = parseSortKey(argv[3 + i], i)) {
+    const Argument& key = arguments[2 + i];
+    const char* otherForm = key.otherText ? key.otherText->c_str() : nullptr;
+    if (int32_t status = parseSortKey(key.text.c_str(), i, otherForm)) {
       return reportFailure(status);
     }
   }

@@ -86,7 +86,7 @@ class Printer {
         PutNumber(code);
         ++p;
       } else if (p[0] == '%' && p[1] == 's') {
-        for (const char* q = path; *q != '\0'; ++q) Put(*q);
+        for (char c : PathForMessage(path)) Put(c);
         ++p;
       } else if (p[0] == '\n') {
         Put('\r');

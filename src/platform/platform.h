@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qarvel {
 
@@ -14,6 +17,29 @@ namespace qarvel {
 // or past a file-size limit then fails with an error the tool reports,
 // instead of ending the process.
 void PrepareProcess();
+
+// One argument of the command line, in the forms the tool uses.
+struct Argument {
+  // As a path, for the functions of this header: the bytes as given on
+  // POSIX; UTF-8 on Windows, every character as typed.
+  std::string path;
+  // As bytes to compare with the input's: the bytes as given on POSIX; on
+  // Windows the system code page's bytes, with no character replaced by a
+  // look-alike, or the UTF-8 form where the code page lacks a character.
+  std::string text;
+  // The same argument in other bytes, to compare when `text` matches
+  // nothing: on Windows its UTF-8 form where that differs from `text`.
+  std::optional<std::string> otherText;
+};
+
+// The arguments after the program name: `argv` as given on POSIX; on
+// Windows those of the Unicode command line, split by the C runtime's
+// rules, with no wildcard expanded.
+std::vector<Argument> ProcessArguments(int argc, char** argv);
+
+// A path as a message shows it: as given on POSIX; on Windows in the
+// system code page, with ? for a character that the code page lacks.
+std::string PathForMessage(const char* path);
 
 // Bytes that can be read at any offset.
 class RawInputFile {

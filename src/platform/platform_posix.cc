@@ -57,6 +57,14 @@ void PrepareProcess() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+std::vector<Argument> ProcessArguments(int argc, char** argv) {
+  std::vector<Argument> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back({argv[i], argv[i], std::nullopt});
+  return arguments;
+}
+
+std::string PathForMessage(const char* path) { return path; }
+
 bool InputFile::Open(const char* path) {
   Close();
   // O_NONBLOCK: opening a FIFO that has no writer returns at once.

@@ -1,7 +1,11 @@
-// The platform on Windows (Win32 API, ANSI code page paths).
+// The platform on Windows (Win32 API). Paths are held as UTF-8 and reach
+// the system as UTF-16, in the form that takes any length; nothing goes
+// through the ANSI code page, which would put look-alikes in for the
+// characters it lacks.
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/windows_rules.h"
 
 namespace qarvel {
 namespace {
@@ -22,6 +26,49 @@ bool WriteAll(HANDLE handle, const char* data, size_t n) {
 
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+// `path` (UTF-8) as the file calls take it: the full path, in the form that
+// takes any length. False when it has no such form.
+bool SystemPath(const char* path, std::u16string* out) {
+  std::u16string typed;
+  if (!windows::ToUtf16(path, &typed) || typed.empty()) return false;
+  DWORD need = GetFullPathNameW(Wide(typed), 0, nullptr, nullptr);
+  if (need == 0) return false;
+  std::u16string full(need, u'\0');
+  DWORD got = GetFullPathNameW(Wide(typed), need, reinterpret_cast<wchar_t*>(full.data()),
+                               nullptr);
+  if (got == 0 || got >= need) return false;
+  full.resize(got);
+  *out = windows::ExtendedLengthPath(full);
+  return true;
+}
+
+// `text` (UTF-16) in the system code page. With `exact`, false when the
+// code page lacks a character; otherwise such a character becomes ?. No
+// character is replaced by a look-alike.
+bool ToCodePage(const std::u16string& text, bool exact, std::string* out) {
+  out->clear();
+  if (text.empty()) return true;
+  const UINT page = GetACP();
+  if (page == CP_UTF8) {
+    *out = windows::ToUtf8(text);
+    return true;
+  }
+  const int length = static_cast<int>(text.size());
+  int need = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, Wide(text), length, nullptr, 0,
+                                 nullptr, nullptr);
+  if (need <= 0) return false;
+  out->resize(static_cast<size_t>(need));
+  BOOL replaced = FALSE;
+  int got = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, Wide(text), length, out->data(),
+                                need, "?", &replaced);
+  if (got != need) return false;
+  return !(exact && replaced);
+}
+
 constexpr intptr_t kNoHandle = -1;  // INVALID_HANDLE_VALUE
 
 }  // namespace
@@ -29,9 +76,53 @@ constexpr intptr_t kNoHandle = -1;  // INVALID_HANDLE_VALUE
 // A write to a closed pipe or a full disk fails with an error already.
 void PrepareProcess() {}
 
+std::vector<Argument> ProcessArguments(int, char**) {
+  const wchar_t* line = GetCommandLineW();
+  std::u16string wide(reinterpret_cast<const char16_t*>(line));
+  std::vector<std::string> split = windows::SplitCommandLine(windows::ToUtf8(wide));
+  std::vector<Argument> arguments;
+  for (size_t i = 1; i < split.size(); ++i) {
+    Argument argument{split[i], split[i], std::nullopt};
+    std::u16string utf16;
+    std::string codePage;
+    if (windows::ToUtf16(split[i], &utf16) && ToCodePage(utf16, true, &codePage) &&
+        codePage != split[i]) {
+      argument.text = codePage;
+      argument.otherText = split[i];
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::string PathForMessage(const char* path) {
+  std::u16string utf16;
+  if (!windows::ToUtf16(path, &utf16)) return path;
+  // A character beyond the 16-bit range (a surrogate pair) that the code
+  // page lacks is one character, and so one ?: it goes alone.
+  std::string shown;
+  size_t start = 0;
+  for (size_t i = 0; i <= utf16.size(); ++i) {
+    bool pair = i + 1 < utf16.size() && utf16[i] >= 0xD800 && utf16[i] <= 0xDBFF &&
+                utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF;
+    if (!pair && i < utf16.size()) continue;
+    std::string piece;
+    if (!ToCodePage(utf16.substr(start, i - start), false, &piece)) return path;
+    shown += piece;
+    if (pair) {
+      shown += ToCodePage(utf16.substr(i, 2), true, &piece) ? piece : "?";
+      ++i;
+    }
+    start = i + 1;
+  }
+  return shown;
+}
+
 bool InputFile::Open(const char* path) {
   Close();
-  HANDLE handle = CreateFileA(path, GENERIC_READ,
+  std::u16string name;
+  if (!SystemPath(path, &name)) return false;
+  HANDLE handle = CreateFileW(Wide(name), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
@@ -79,12 +170,17 @@ int64_t InputFile::Size() {
 }
 
 bool PathExists(const char* path) {
-  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+  std::u16string name;
+  return SystemPath(path, &name) && GetFileAttributesW(Wide(name)) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool NewFile::Create(const char* path) {
   Close();
-  HANDLE handle = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  // A name with a colon in its last part is a stream inside a file, which
+  // may exist: creating it would change that file.
+  std::u16string name;
+  if (windows::NamesAStream(path) || !SystemPath(path, &name)) return false;
+  HANDLE handle = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<intptr_t>(handle);
@@ -102,7 +198,10 @@ bool NewFile::Close() {
   return CloseHandle(handle) != 0;
 }
 
-bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+bool RemoveFile(const char* path) {
+  std::u16string name;
+  return SystemPath(path, &name) && DeleteFileW(Wide(name)) != 0;
+}
 
 void PrepareLargeTable(void*, size_t) {}
 

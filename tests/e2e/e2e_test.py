@@ -54,7 +54,10 @@ def message(code, path=""):
         -21: "-21:アウトプットファイルオープンエラー[{path}]\n",
         -22: "-22:アウトプットファイル書込エラー[{path}]\n",
     }
-    return sjis(texts[code].format(code=code, path=path)) + USAGE
+    # A path is spliced in as bytes: a str is taken in code page 932.
+    if isinstance(path, str):
+        path = path.encode("cp932")
+    return sjis(texts[code].format(code=code, path="\0")).replace(b"\0", path) + USAGE
 
 
 def crlf(*lines):
@@ -214,6 +217,98 @@ class ArgumentsAndKeys(QarvelCase):
             status, out = self.run_qarvel("in.txt", "out.txt", b"sU" + name)
             self.assertEqual((status, out), (0, b""))
             self.assertEqual(self.read("out.txt"), b"id\t" + name + b"\r\n2\tB\r\n1\t\x83\x41\r\n")
+
+
+class UnicodePaths(QarvelCase):
+    """Every path reaches exactly the file named. On Windows the names below
+    lie outside code page 932, and each has a twin that the code page's
+    look-alikes would turn it into; the twin must stay as it is."""
+
+    DATA = b"k\nb\na\n"
+    SORTED = crlf(b"k", b"a", b"b")
+
+    def windows_japanese(self):
+        return PREFIX and os.environ.get("LC_ALL", "").startswith("ja_JP")
+
+    def test_inputs_and_outputs_outside_the_code_page(self):
+        cases = [
+            # (input, its look-alike twin, output, its twin); Korean and
+            # emoji have no look-alike, they turned into ? before.
+            ("na\u00efve.txt", "naive.txt", "caf\u00e9.txt", "cafe.txt"),
+            ("in\u00a5.txt", "in.txt", "yen\u00a5o.txt", os.path.join("yen", "o.txt")),
+            ("\ud55c\uad6d.txt", None, "\U0001F600.txt", None),
+        ]
+        os.mkdir(self.path("yen"))
+        for source, source_twin, target, target_twin in cases:
+            with self.subTest(source=source, target=target):
+                self.write(source, self.DATA)
+                for twin in (source_twin, target_twin):
+                    if twin:
+                        self.write(twin, b"k\ntwin\n")
+                status, out = self.run_qarvel(source, target, "sUk")
+                self.assertEqual((status, out), (0, b""), self.last_stderr)
+                self.assertEqual(self.read(target), self.SORTED)
+                for twin in (source_twin, target_twin):
+                    if twin:
+                        self.assertEqual(self.read(twin), b"k\ntwin\n")
+                        self.remove(twin)
+                # The output exists under its own name now.
+                self.assert_fails(-16, self.shown(target), source, target, "sUk")
+
+    def shown(self, path):
+        """A path as a message shows it: a Windows build writes the system
+        code page, with ? for what it lacks."""
+        if not PREFIX:
+            return os.fsencode(path)
+        if not self.windows_japanese():
+            return None
+        return path.encode("cp932", errors="replace")
+
+    def assert_fails(self, code, path, *args, preexec_fn=None):
+        if path is None:  # a message in an unknown code page
+            status, _ = self.run_qarvel(*args, preexec_fn=preexec_fn)
+            self.assertEqual(status, code & 0xFF)
+            return
+        super().assert_fails(code, path, *args, preexec_fn=preexec_fn)
+
+    def test_messages_name_the_path_as_typed(self):
+        for name in ("na\u00efve.txt", "\ud55c\uad6d.txt", "\u4e00\u89a7.txt"):
+            with self.subTest(name=name):
+                self.assert_fails(-11, self.shown(name), name, "out.txt", "sUk")
+
+    def test_paths_longer_than_260_characters(self):
+        folder = os.path.join(*(["folder-%02d-" % i + "x" * 40 for i in range(7)]))
+        os.makedirs(self.path(folder))
+        source = os.path.join(folder, "in.txt")
+        target = os.path.join(folder, "out-\u00e9.txt")
+        self.assertGreater(len(self.path(target)), 300)
+        self.write(source, self.DATA)
+        status, out = self.run_qarvel(source, target, "sUk")
+        self.assertEqual((status, out), (0, b""), self.last_stderr)
+        self.assertEqual(self.read(target), self.SORTED)
+        self.assert_fails(-16, self.shown(target), source, target, "sUk")
+
+    def test_a_utf8_title_named_by_its_characters(self):
+        # A UTF-8 file on a code-page-932 system: the key matches in the
+        # code page's bytes if it can, else in UTF-8.
+        title = "\u540d\u524d\t\u5e74\u9f62".encode("utf-8")
+        data = title + b"\nb\t2\na\t10\n"
+        out = self.sort(data, "lD\u5e74\u9f62", "sU\u540d\u524d")
+        self.assertEqual(out, crlf(title, b"a\t10", b"b\t2"))
+
+    def test_a_title_with_a_byte_order_mark(self):
+        bom = b"\xef\xbb\xbf"
+        cases = [
+            # The first field matches without the mark ...
+            (bom + b"id\tname", [b"1\ty", b"2\tx"]),
+            # ... unless a field equals the name exactly: here the second.
+            (bom + b"id\tid", [b"2\tx", b"1\ty"]),
+        ]
+        for title, lines in cases:
+            with self.subTest(title=title):
+                out = self.sort(title + b"\r\n2\tx\r\n1\ty\r\n", "sUid")
+                # The mark stays in the output, like every byte.
+                self.assertEqual(out, crlf(title, *lines))
 
 
 class Ordering(QarvelCase):

@@ -1,0 +1,142 @@
+#include "platform/windows_rules.h"
+
+namespace qarvel::windows {
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    // A surrogate pair is one code point; a lone surrogate stands alone.
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool ToUtf16(std::string_view text, std::u16string* out) {
+  out->clear();
+  out->reserve(text.size());
+  bool afterHighSurrogate = false;  // the last code point was D800..DBFF
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
+                    : lead < 0xF5 ? 4 : 0;
+    if (length == 0 || text.size() - i < length) return false;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    // The shortest form only, and nothing beyond U+10FFFF.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || c > 0x10FFFF) return false;
+    // A high and a low surrogate written one after the other would read
+    // back as one character: ToUtf8 writes that as a pair, never so.
+    if (afterHighSurrogate && c >= 0xDC00 && c <= 0xDFFF) return false;
+    afterHighSurrogate = c >= 0xD800 && c <= 0xDBFF;
+    i += length;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out->push_back(static_cast<char16_t>(c));
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> arguments;
+  size_t p = 0;
+  auto blank = [&](size_t at) { return at < line.size() && (line[at] == ' ' || line[at] == '\t'); };
+
+  // The program name: quotes group and are dropped; nothing escapes.
+  std::string name;
+  for (bool quoted = false; p < line.size() && (quoted || !blank(p)); ++p) {
+    if (line[p] == '"') {
+      quoted = !quoted;
+    } else {
+      name += line[p];
+    }
+  }
+  arguments.push_back(name);
+
+  for (;;) {
+    while (blank(p)) ++p;
+    if (p >= line.size()) break;
+    std::string argument;
+    bool quoted = false;
+    while (p < line.size() && (quoted || !blank(p))) {
+      size_t slashes = 0;
+      while (p < line.size() && line[p] == '\\') {
+        ++slashes;
+        ++p;
+      }
+      if (p < line.size() && line[p] == '"') {
+        argument.append(slashes / 2, '\\');
+        if (slashes % 2 == 1) {
+          argument += '"';
+        } else if (quoted && p + 1 < line.size() && line[p + 1] == '"') {
+          argument += '"';  // "" inside quotes: one quote, still quoted
+          ++p;
+        } else {
+          quoted = !quoted;
+        }
+        ++p;
+      } else {
+        argument.append(slashes, '\\');
+        if (p < line.size() && (quoted || !blank(p))) argument += line[p++];
+      }
+    }
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+bool NamesAStream(std::string_view path) {
+  size_t start = path.find_last_of("\\/");
+  start = start == std::string_view::npos ? 0 : start + 1;
+  std::string_view last = path.substr(start);
+  // "C:name" is a name on drive C, relative to its current folder.
+  if (start == 0 && last.size() >= 2 && last[1] == ':' &&
+      ((last[0] | 0x20) >= 'a' && (last[0] | 0x20) <= 'z')) {
+    last.remove_prefix(2);
+  }
+  return last.find(':') != std::string_view::npos;
+}
+
+std::u16string ExtendedLengthPath(std::u16string_view fullPath) {
+  auto slash = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  if (fullPath.size() >= 3 && fullPath[1] == u':' && slash(fullPath[2])) {
+    return u"\\\\?\\" + std::u16string(fullPath);
+  }
+  if (fullPath.size() >= 3 && slash(fullPath[0]) && slash(fullPath[1]) &&
+      fullPath[2] != u'?' && fullPath[2] != u'.') {
+    return u"\\\\?\\UNC\\" + std::u16string(fullPath.substr(2));
+  }
+  return std::u16string(fullPath);
+}
+
+}  // namespace qarvel::windows
