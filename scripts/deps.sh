@@ -30,7 +30,8 @@ TEST_PACKAGES=(libgtest-dev python3 strace)
 # What the sanitizer build, the fuzzers and memcheck need.
 CHECK_PACKAGES=(clang libclang-rt-14-dev valgrind)
 # What the Windows builds and their runs under wine need.
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
+# (GoogleTest's sources, googletest, for the unit tests of those builds.)
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools googletest
                   wine wine64 wine32:i386 qemu-user-static locales zip)
 
 # enable_i386_programs: lets this x86-64 kernel run 32-bit x86 programs

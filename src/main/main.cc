@@ -28,13 +28,21 @@ InputFile inputFile;
 TextInput inputStream(inputFile);
 NewFile outputStream;
 
-// Writes every line, read back at its offset in sorted order, and closes
-// the output, which is then complete.
+// Writes every line, read back at its offset in sorted order, and puts
+// the output at its path once it is whole. A run that fails here leaves
+// nothing behind.
 int32_t copyPass() {
   ReadBack lines(inputFile);
-  int32_t status = writeSortedOutput(lines, outputStream);
-  bool closed = outputStream.Close();
-  return status == 0 && !closed ? ERR_OUTPUT_WRITE : status;
+  if (int32_t status = writeSortedOutput(lines, outputStream)) {
+    outputStream.Discard();
+    return status;
+  }
+  switch (outputStream.Place()) {
+    case NewFile::Placing::kPlaced: return 0;
+    case NewFile::Placing::kWriteFailed: return ERR_OUTPUT_WRITE;
+    case NewFile::Placing::kPathTaken: return ERR_OUTPUT_OPEN;
+  }
+  return ERR_OUTPUT_WRITE;
 }
 
 }  // namespace
@@ -70,10 +78,6 @@ int main(int argc, char** argv) {
   if (!outputStream.Create(outputPath)) {
     return reportFailure(ERR_OUTPUT_OPEN, outputPath);
   }
-  // A run that fails here removes its own partial output.
-  if (int32_t status = copyPass()) {
-    RemoveFile(outputPath);
-    return reportFailure(status, outputPath);
-  }
+  if (int32_t status = copyPass()) return reportFailure(status, outputPath);
   return 0;
 }

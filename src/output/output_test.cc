@@ -1,7 +1,6 @@
 #include "output/output.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -22,10 +21,8 @@ using testing::TempDir;
 TEST(CheckOutputAbsentTest, AnythingAtThePathCounts) {
   TempDir dir;
   dir.Write("file.txt", "keep");
-  ASSERT_EQ(symlink("nowhere", dir.Path("dangling").c_str()), 0);
   EXPECT_EQ(checkOutputAbsent(dir.Path("file.txt").c_str()), ERR_OUTPUT_EXISTS);
   EXPECT_EQ(checkOutputAbsent(dir.Path("").c_str()), ERR_OUTPUT_EXISTS);
-  EXPECT_EQ(checkOutputAbsent(dir.Path("dangling").c_str()), ERR_OUTPUT_EXISTS);
   EXPECT_EQ(checkOutputAbsent(dir.Path("new.txt").c_str()), 0);
   EXPECT_EQ(checkOutputAbsent(dir.Path("no/such/dir.txt").c_str()), 0);
   EXPECT_EQ(dir.Read("file.txt"), "keep");

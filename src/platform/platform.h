@@ -92,30 +92,42 @@ class OutputFile {
   virtual bool Write(const char* data, size_t n) = 0;
 };
 
-// A file that the run creates.
+// The output file. It is written where nobody sees it and appears at its
+// path only once it is whole, in one step that never replaces anything: a
+// run that ends early, however it ends, leaves nothing at the path. (On
+// Linux it leaves nothing at all; on Windows a run that is killed can leave
+// a hidden temporary file in the output's folder.)
 class NewFile final : public OutputFile {
  public:
   NewFile() = default;
-  ~NewFile() override { Close(); }
+  ~NewFile() override { Discard(); }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  // Creates `path` as a new, empty file. False when anything already
-  // stands at the path, or it cannot be created.
+  // Makes a new, empty file in the folder of `path`, not yet at `path`.
+  // False when the folder refuses it (missing, not writable) or `path` can
+  // name no file of its own.
   bool Create(const char* path);
 
   bool Write(const char* data, size_t n) override;
 
-  // Closes the file. False when closing reports a failure; true when it
-  // was not open.
-  bool Close();
+  enum class Placing { kPlaced, kWriteFailed, kPathTaken };
+
+  // Closes the file and puts it at its path. kWriteFailed when closing it
+  // fails,
+  // kPathTaken when something stands at the path by now (it is left as
+  // it is) or the file cannot be put there. Any result but kPlaced leaves
+  // nothing behind.
+  Placing Place();
+
+  // Throws the file away, if one is open; nothing is left of it.
+  void Discard();
 
  private:
   intptr_t handle_ = -1;
+  std::string path_;       // where the file goes
+  std::string temporary_;  // its name until then; empty when it has none
 };
-
-// Removes the file at `path`. False when it could not.
-bool RemoveFile(const char* path);
 
 // The alignment of a large static table that lets the platform's large
 // pages cover it whole (Windows gives them only with a privilege).

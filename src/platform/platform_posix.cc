@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -110,9 +113,41 @@ bool PathExists(const char* path) {
   return lstat(path, &st) == 0;
 }
 
+namespace {
+
+// The folder that `path` names its file in.
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a hidden file of a new name in `folder`, for a file system that
+// has no unnamed files. Returns its descriptor, or -1.
+int CreateHiddenFile(const std::string& folder, std::string* name) {
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = folder + "/.qarvel-" + std::to_string(getpid()) + "-" +
+            std::to_string(serial++) + ".tmp";
+    int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool NewFile::Create(const char* path) {
-  Close();
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  Discard();
+  // A path that ends in a slash names a folder, never a new file.
+  if (*path == '\0' || path[std::strlen(path) - 1] == '/') return false;
+  path_ = path;
+  temporary_.clear();
+  const std::string folder = FolderOf(path_);
+  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    fd = CreateHiddenFile(folder, &temporary_);
+  }
   if (fd < 0) return false;
   handle_ = fd;
   return true;
@@ -122,14 +157,49 @@ bool NewFile::Write(const char* data, size_t n) {
   return WriteAll(Fd(handle_), data, n);
 }
 
-bool NewFile::Close() {
-  if (handle_ < 0) return true;
-  int fd = Fd(handle_);
+NewFile::Placing NewFile::Place() {
+  // No fsync: on the benchmark it costs a fifth of the run. A run that is
+  // ended leaves the whole output or none; a crash of the system can leave
+  // the file at its path with its data not yet on disk.
+  const int fd = Fd(handle_);
+  bool placed;
+  if (temporary_.empty()) {
+    // An unnamed file gets its name by a link, which fails where the name
+    // is taken.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    placed = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!placed && errno != EEXIST) {
+      placed = linkat(fd, "", AT_FDCWD, path_.c_str(), AT_EMPTY_PATH) == 0;
+    }
+  } else {
+    placed = renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(),
+                       RENAME_NOREPLACE) == 0;
+    if (!placed && errno != EEXIST) {
+      placed = link(temporary_.c_str(), path_.c_str()) == 0;
+      if (placed) unlink(temporary_.c_str());
+    }
+    if (placed) temporary_.clear();
+  }
+  if (!placed) {
+    Discard();
+    return Placing::kPathTaken;
+  }
   handle_ = -1;
-  return close(fd) == 0;
+  if (close(fd) != 0) {
+    // The file is at its path, and is not whole.
+    unlink(path_.c_str());
+    return Placing::kWriteFailed;
+  }
+  return Placing::kPlaced;
 }
 
-bool RemoveFile(const char* path) { return unlink(path) == 0; }
+void NewFile::Discard() {
+  if (handle_ < 0) return;
+  close(Fd(handle_));
+  handle_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
 
 void PrepareLargeTable(void* base, size_t size) {
 #ifdef MADV_HUGEPAGE

@@ -1,9 +1,10 @@
+// What every platform must do alike. platform_posix_test.cc and
+// platform_win32_test.cc hold what only one of them has.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,32 +15,75 @@ namespace {
 
 using testing::TempDir;
 
-TEST(NewFileTest, NeverTakesOverWhatExists) {
-  // Whatever appears at the path between the check and the creation is
-  // left as it is.
+TEST(NewFileTest, AppearsAtItsPathOnlyWhenPlaced) {
   TempDir dir;
-  dir.Write("file.txt", "keep");
-  ASSERT_EQ(mkdir(dir.Path("folder").c_str(), 0755), 0);
-  ASSERT_EQ(symlink(dir.Path("target.txt").c_str(), dir.Path("link").c_str()), 0);
-  for (const char* name : {"file.txt", "folder", "link"}) {
-    SCOPED_TRACE(name);
-    NewFile file;
-    EXPECT_FALSE(file.Create(dir.Path(name).c_str()));
-  }
-  EXPECT_EQ(dir.Read("file.txt"), "keep");
-  EXPECT_FALSE(PathExists(dir.Path("target.txt").c_str()));
-}
-
-TEST(NewFileTest, WritesAndRemoves) {
-  TempDir dir;
-  std::string path = dir.Path("new.txt");
+  const std::string path = dir.Path("new.txt");
   NewFile out;
   ASSERT_TRUE(out.Create(path.c_str()));
   EXPECT_TRUE(out.Write("ab\r\n", 4));
-  EXPECT_TRUE(out.Close());
-  EXPECT_EQ(dir.Read("new.txt"), "ab\r\n");
-  EXPECT_TRUE(RemoveFile(path.c_str()));
   EXPECT_FALSE(PathExists(path.c_str()));
+  EXPECT_EQ(out.Place(), NewFile::Placing::kPlaced);
+  EXPECT_EQ(dir.Read("new.txt"), "ab\r\n");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"new.txt"});
+}
+
+TEST(NewFileTest, NeverTakesThePlaceOfWhatAppearedMeanwhile) {
+  // Whatever appears at the path between the check and the placing is left
+  // as it is, and the run's file is gone.
+  TempDir dir;
+  for (const char* intruder : {"file.txt", "folder"}) {
+    SCOPED_TRACE(intruder);
+    NewFile out;
+    ASSERT_TRUE(out.Create(dir.Path(intruder).c_str()));
+    EXPECT_TRUE(out.Write("new", 3));
+    if (std::string(intruder) == "folder") {
+      std::filesystem::create_directory(dir.Path(intruder));
+    } else {
+      dir.Write(intruder, "keep");
+    }
+    EXPECT_EQ(out.Place(), NewFile::Placing::kPathTaken);
+  }
+  EXPECT_EQ(dir.Read("file.txt"), "keep");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"file.txt", "folder"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("folder")));
+}
+
+TEST(NewFileTest, DiscardedOrUnplacedLeavesNothing) {
+  TempDir dir;
+  {
+    NewFile out;
+    ASSERT_TRUE(out.Create(dir.Path("a.txt").c_str()));
+    EXPECT_TRUE(out.Write("x", 1));
+    out.Discard();
+  }
+  {
+    NewFile out;  // dropped without a word
+    ASSERT_TRUE(out.Create(dir.Path("b.txt").c_str()));
+    EXPECT_TRUE(out.Write("x", 1));
+  }
+  EXPECT_TRUE(dir.List().empty());
+}
+
+TEST(NewFileTest, RefusedWhereNoFileCanBeMade) {
+  TempDir dir;
+  dir.Write("file.txt", "keep");
+  for (const std::string& path : {dir.Path("no/such/out.txt"), dir.Path("file.txt/out.txt"),
+                                  dir.Path("") , std::string()}) {
+    SCOPED_TRACE(path);
+    NewFile out;
+    EXPECT_FALSE(out.Create(path.c_str()));
+  }
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"file.txt"});
+}
+
+TEST(PathExistsTest, AnythingAtThePathCounts) {
+  TempDir dir;
+  dir.Write("file.txt", "");
+  std::filesystem::create_directory(dir.Path("folder"));
+  EXPECT_TRUE(PathExists(dir.Path("file.txt").c_str()));
+  EXPECT_TRUE(PathExists(dir.Path("folder").c_str()));
+  EXPECT_FALSE(PathExists(dir.Path("missing.txt").c_str()));
+  EXPECT_FALSE(PathExists(dir.Path("no/such/file.txt").c_str()));
 }
 
 TEST(InputFileTest, ReadsAtAnyOffset) {
@@ -57,28 +101,14 @@ TEST(InputFileTest, ReadsAtAnyOffset) {
   }
 }
 
-TEST(InputFileTest, OpensRegularFilesOnly) {
+TEST(InputFileTest, OpensFilesOnly) {
   TempDir dir;
-  ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0600), 0);
-  // A FIFO with no writer is refused at once, not waited for.
-  for (std::string path : {dir.Path("missing.txt"), dir.Path(""),
-                           dir.Path("fifo"), std::string("/dev/null")}) {
+  std::filesystem::create_directory(dir.Path("folder"));
+  for (const std::string& path : {dir.Path("missing.txt"), dir.Path("folder"), std::string()}) {
     SCOPED_TRACE(path);
     InputFile file;
     EXPECT_FALSE(file.Open(path.c_str()));
   }
-}
-
-TEST(InputFileTest, AFileCutShortReadsShortNeverFaults) {
-  TempDir dir;
-  std::string path = dir.Write("in.txt", std::string(1 << 20, 'x'));
-  InputFile file;
-  ASSERT_TRUE(file.Open(path.c_str()));
-  ASSERT_EQ(truncate(path.c_str(), 1000), 0);
-  std::vector<char> buffer(1 << 20);
-  EXPECT_EQ(file.ReadAt(0, buffer.data(), buffer.size()), 1000);
-  EXPECT_EQ(file.ReadAt(4096, buffer.data(), 100), 0);
-  EXPECT_EQ(file.Size(), 1000);
 }
 
 TEST(BufferTest, HoldsWhatIsWritten) {

@@ -174,33 +174,72 @@ bool PathExists(const char* path) {
   return SystemPath(path, &name) && GetFileAttributesW(Wide(name)) != INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+// UTF-16 of a path this file made from a system path.
+std::u16string Utf16(const std::string& text) {
+  std::u16string out;
+  windows::ToUtf16(text, &out);
+  return out;
+}
+
+}  // namespace
+
 bool NewFile::Create(const char* path) {
-  Close();
+  Discard();
   // A name with a colon in its last part is a stream inside a file, which
   // may exist: creating it would change that file.
-  std::u16string name;
-  if (windows::NamesAStream(path) || !SystemPath(path, &name)) return false;
-  HANDLE handle = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  handle_ = reinterpret_cast<intptr_t>(handle);
-  return true;
+  std::u16string target;
+  if (windows::NamesAStream(path) || !SystemPath(path, &target)) return false;
+  const size_t slash = target.find_last_of(u'\\');
+  if (slash == std::u16string::npos || slash + 1 == target.size()) return false;
+  // A hidden file of a new name beside the output, until it is whole.
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = ".qarvel-" + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(serial++) + ".tmp";
+    std::u16string temporary = target.substr(0, slash + 1) + std::u16string(name.begin(), name.end());
+    HANDLE handle = CreateFileW(Wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<intptr_t>(handle);
+      path_ = windows::ToUtf8(target);
+      temporary_ = windows::ToUtf8(temporary);
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
 }
 
 bool NewFile::Write(const char* data, size_t n) {
   return WriteAll(Handle(handle_), data, n);
 }
 
-bool NewFile::Close() {
-  if (handle_ == kNoHandle) return true;
+NewFile::Placing NewFile::Place() {
   HANDLE handle = Handle(handle_);
   handle_ = kNoHandle;
-  return CloseHandle(handle) != 0;
+  // Not flushed to disk first, as on POSIX: the output is whole when it
+  // appears, but a crash of the system may find its data not yet on disk.
+  if (!CloseHandle(handle)) {
+    DeleteFileW(Wide(Utf16(temporary_)));
+    return Placing::kWriteFailed;
+  }
+  const std::u16string temporary = Utf16(temporary_);
+  // Moved without replacing: the move fails where the name is taken.
+  if (!SetFileAttributesW(Wide(temporary), FILE_ATTRIBUTE_NORMAL) ||
+      !MoveFileExW(Wide(temporary), Wide(Utf16(path_)), 0)) {
+    DeleteFileW(Wide(temporary));
+    return Placing::kPathTaken;
+  }
+  return Placing::kPlaced;
 }
 
-bool RemoveFile(const char* path) {
-  std::u16string name;
-  return SystemPath(path, &name) && DeleteFileW(Wide(name)) != 0;
+void NewFile::Discard() {
+  if (handle_ == kNoHandle) return;
+  CloseHandle(Handle(handle_));
+  handle_ = kNoHandle;
+  DeleteFileW(Wide(Utf16(temporary_)));
 }
 
 void PrepareLargeTable(void*, size_t) {}

@@ -73,8 +73,9 @@ int TextInput::ReadLine(char* buffer, int size, int* firstNul) {
     }
     const char* p = window_ + next_;
     size_t span = std::min(size_ - next_, limit - stored);
-    // The line end, a CR to drop or a NUL to note, whichever comes first.
-    const char* stop = FindAny(p, span, '\n', '\r', '\0', window_ + kWindowSize);
+    // The line end, a CR to drop or the first NUL to note, whichever comes
+    // first (after the first NUL, further ones are text like any other).
+    const char* stop = FindAny(p, span, '\n', '\r', nul < 0 ? '\0' : '\n', window_ + kWindowSize);
     size_t before = stop != nullptr ? static_cast<size_t>(stop - p) : span;
     std::memcpy(buffer + stored, p, before);
     stored += before;

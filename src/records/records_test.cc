@@ -142,18 +142,23 @@ class SparseFile final : public RawInputFile {
   int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override {
     if (offset >= size_) return 0;
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
-    uint64_t tail_start = size_ - tail_.size();
-    for (size_t i = 0; i < n; ++i) {
-      uint64_t at = offset + i;
-      buffer[i] = at < head_.size() ? head_[at]
-                  : at >= tail_start ? tail_[at - tail_start]
-                                     : '\0';
-    }
+    std::memset(buffer, 0, n);
+    Copy(head_, 0, offset, buffer, n);
+    Copy(tail_, size_ - tail_.size(), offset, buffer, n);
     return static_cast<int64_t>(n);
   }
   int64_t Size() override { return static_cast<int64_t>(size_); }
 
  private:
+  // Copies the part of `part` (which lies at `start` in the file) that
+  // falls in [offset, offset + n) into `buffer`, which holds that range.
+  static void Copy(const std::string& part, uint64_t start, uint64_t offset, char* buffer,
+                   size_t n) {
+    uint64_t from = std::max(start, offset);
+    uint64_t to = std::min(start + part.size(), offset + n);
+    if (from < to) std::memcpy(buffer + (from - offset), part.data() + (from - start), to - from);
+  }
+
   uint64_t size_;
   std::string head_, tail_;
 };

@@ -52,6 +52,15 @@ std::string TempDir::Read(std::string_view name) const {
   return content.str();
 }
 
+std::vector<std::string> TempDir::List() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 int64_t MemoryFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
   if (offset >= bytes_.size()) return 0;
   size_t got = std::min(n, bytes_.size() - static_cast<size_t>(offset));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/text_input.h"
@@ -27,6 +28,9 @@ class TempDir {
 
   // The whole content of `name`.
   std::string Read(std::string_view name) const;
+
+  // The names in the directory, hidden ones included, in byte order.
+  std::vector<std::string> List() const;
 
  private:
   std::string path_;

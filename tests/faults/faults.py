@@ -9,7 +9,9 @@ nothing on standard error.
 inject    makes each system call the tool makes after it opens the input
           fail in turn, one per run (strace's fault injection);
 memory    runs it under address-space limits from far too small to enough;
-truncate  cuts a large input short at random moments while the tool runs.
+truncate  cuts a large input short at random moments while the tool runs;
+kill      ends runs on a large input from outside (SIGTERM, SIGINT,
+          SIGKILL) at random moments of the load and the copy pass.
 """
 
 import argparse
@@ -18,6 +20,7 @@ import random
 import re
 import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -210,18 +213,71 @@ def truncate(scratch, runs=20):
     return checker.report("input truncated while running")
 
 
+def kill(scratch, runs_per_signal=12):
+    """Runs ended from outside at random moments: the output's path then
+    holds nothing or the whole output, and the folder nothing else."""
+    rng = random.Random(11)
+    # Wide lines, about 100 MB: the copy pass takes a while.
+    rows = [b"id\tname\tage\tnote"]
+    for i in range(200000):
+        rows.append(b"%d\t%s\t%d\t%s" % (i, rng.choice([b"amy", b"bob", b"cy"]),
+                                         rng.randint(-50, 99), b"n" * rng.randint(300, 600)))
+    data = b"\r\n".join(rows) + b"\r\n"
+    expected = sorted_bytes(scratch, data, KEYS[:2])
+    work = os.path.join(scratch, "work")
+    os.mkdir(work)
+    with open(os.path.join(work, "in.txt"), "wb") as f:
+        f.write(data)
+    out = os.path.join(work, "out.txt")
+    start = time.perf_counter()
+    run(["in.txt", "out.txt"] + KEYS[:2], work)
+    whole = time.perf_counter() - start
+    checker = Checker()
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGKILL):
+        for r in range(runs_per_signal):
+            if os.path.exists(out):
+                os.remove(out)
+            proc = subprocess.Popen([QARVEL, "in.txt", "out.txt"] + KEYS[:2], cwd=work,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE)
+            at = rng.uniform(0, whole * 1.1)
+            time.sleep(at)
+            proc.send_signal(signum)
+            stdout, stderr = proc.communicate(timeout=120)
+            label = "%s at %.0f ms" % (signal.Signals(signum).name, at * 1000)
+            if proc.returncode == -signum:
+                outcome = "ended by %s" % signal.Signals(signum).name
+                if os.path.exists(out):
+                    with open(out, "rb") as f:
+                        if f.read() != expected:
+                            checker.failures.append(label + ": a partial output at the path")
+            else:
+                outcome = "finished first"
+                result = subprocess.CompletedProcess(proc.args, proc.returncode, stdout, stderr)
+                checker.check(label, result, out, [expected], set(), {})
+                checker.outcomes.pop("status 0", None)
+            left = sorted(set(os.listdir(work)) - {"in.txt", "out.txt"})
+            if left:
+                checker.failures.append("%s: left %s behind" % (label, left))
+                for name in left:
+                    os.remove(os.path.join(work, name))
+            checker.outcomes[outcome] = checker.outcomes.get(outcome, 0) + 1
+    return checker.report("runs ended from outside")
+
+
 def main():
     global QARVEL
     parser = argparse.ArgumentParser()
     parser.add_argument("--qarvel", required=True)
-    parser.add_argument("checks", nargs="*", default=["inject", "memory", "truncate"])
+    parser.add_argument("checks", nargs="*", default=["inject", "memory", "truncate", "kill"])
     args = parser.parse_args()
     QARVEL = os.path.abspath(args.qarvel)
     ok = True
     for name in args.checks:
         scratch = tempfile.mkdtemp(prefix="qarvel-faults-")
         try:
-            ok = {"inject": inject, "memory": memory, "truncate": truncate}[name](scratch) and ok
+            checks = {"inject": inject, "memory": memory, "truncate": truncate, "kill": kill}
+            ok = checks[name](scratch) and ok
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
     sys.exit(0 if ok else 1)

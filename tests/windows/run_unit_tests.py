@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Runs the unit tests of a Windows build, one test suite a process.
+
+    run_unit_tests.py --tests PATH [--prefix "wine"] [--exclude PATTERN]
+
+32-bit wine under qemu-i386 now and then ends a process abruptly or leaves
+it hanging (the emulator or wine's client, not a test): a suite whose
+process ended without GoogleTest's closing line, or took longer than a
+suite ever needs, is run again, up to three times. A test that fails is
+never run again: its failure stands.
+"""
+
+import argparse
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+ATTEMPTS = 3
+SUITE_SECONDS = 180  # the slowest suite needs about a tenth of it
+
+
+def run(command):
+    # Output to a file, not a pipe: helper processes that wine starts
+    # inherit the handles and would hold a pipe open.
+    with tempfile.TemporaryFile() as out:
+        try:
+            status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out,
+                                    stderr=subprocess.STDOUT, timeout=SUITE_SECONDS).returncode
+        except subprocess.TimeoutExpired:
+            status = "timed out"
+        out.seek(0)
+        return status, out.read().decode("utf-8", "replace")
+
+
+def suites(prefix, tests, exclude):
+    for _ in range(ATTEMPTS):
+        status, text = run(prefix + [tests, "--gtest_list_tests", "--gtest_filter=-" + exclude])
+        if status == 0:
+            return [line[:-1] for line in text.splitlines()
+                    if line.endswith(".") and not line.startswith(" ")]
+    sys.exit("cannot list the tests:\n" + text)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tests", required=True)
+    parser.add_argument("--prefix", default="")
+    parser.add_argument("--exclude", default="", help="a GoogleTest negative filter")
+    args = parser.parse_args()
+    prefix = shlex.split(args.prefix)
+    passed = failed = 0
+    for suite in suites(prefix, args.tests, args.exclude):
+        started = time.perf_counter()
+        command = prefix + [args.tests, "--gtest_filter=%s.*:-%s" % (suite, args.exclude)]
+        for attempt in range(1, ATTEMPTS + 1):
+            status, text = run(command)
+            closing = re.search(r"^\[==========\] (\d+) tests? from .* ran\.", text, re.M)
+            if closing or "[  FAILED  ]" in text:
+                break
+            print("%s: the process ended early (%s), attempt %d" % (suite, status, attempt),
+                  flush=True)
+        ok = re.findall(r"^\[       OK \] ", text, re.M)
+        bad = re.findall(r"^\[  FAILED  \] \S+\.\S+ \(", text, re.M)
+        passed += len(ok)
+        failed += len(bad)
+        if bad or not closing:
+            print(text, flush=True)
+        print("%-28s %d passed, %d failed, %.0f s" % (suite, len(ok), len(bad),
+                                                      time.perf_counter() - started), flush=True)
+        if not closing and not bad:
+            failed += 1
+    print("%d passed, %d failed" % (passed, failed), flush=True)
+    sys.exit(0 if failed == 0 else 1)
+
+
+if __name__ == "__main__":
+    main()
