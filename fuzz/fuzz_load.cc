@@ -24,6 +24,8 @@
 #include "order/order.h"
 #include "platform/text_input.h"
 #include "records/records.h"
+#include "records/sort_entry.h"
+#include "testing/reading_model.h"
 
 using namespace qarvel;
 
@@ -31,46 +33,6 @@ namespace {
 
 void Check(bool ok) {
   if (!ok) std::abort();
-}
-
-// The fuzzer's bytes as a file.
-class MemoryFile final : public RawInputFile {
- public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override {
-    if (offset >= bytes_.size()) return 0;
-    n = std::min<size_t>(n, bytes_.size() - offset);
-    std::memcpy(buffer, bytes_.data() + offset, n);
-    return static_cast<int64_t>(n);
-  }
-  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-
- private:
-  std::string bytes_;
-};
-
-struct ModelLine {
-  int64_t offset;
-  std::string text;
-};
-
-// The reading rules, byte by byte: lines of at most size - 1 bytes.
-std::vector<ModelLine> ModelLines(const std::string& bytes, size_t* at,
-                                  size_t size, size_t count) {
-  std::vector<ModelLine> lines;
-  size_t end = std::min(bytes.find('\x1a'), bytes.size());
-  while (lines.size() < count) {
-    ModelLine line{static_cast<int64_t>(*at), ""};
-    while (*at < end && line.text.size() < size - 1) {
-      char c = bytes[(*at)++];
-      if (c == '\r') continue;
-      line.text += c;
-      if (c == '\n') break;
-    }
-    if (line.text.empty()) break;
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::string Stripped(std::string text) {
@@ -90,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data + 1 + keys),
                     size - 1 - keys);
 
-  MemoryFile file(bytes);
+  testing::MemoryFile file(bytes);
   auto reader = std::make_unique<TextInput>(file);  // large for the stack
   TextInput& in = *reader;
   if (readTitleLine(in) != 0) return 0;
@@ -103,14 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeyTable[k].orderTag[0] = (code & 8) ? 'u' : 'd';
     KeyTable[k].orderTag[1] = '\0';
   }
-  std::memset(RecordTable, 0, sizeof(LineRecord) * 64);
+  std::memset(RecordTable.data(), 0, sizeof(LineRecord) * 64);
   if (loadRecords(in) != 0) return 0;
 
   // Loading made a record of each non-empty line after the title.
   size_t at = 0;
-  ModelLines(bytes, &at, kTitleLineSize, 1);
-  std::vector<ModelLine> expected;
-  for (const ModelLine& line : ModelLines(bytes, &at, kLineBufferSize, ~size_t{0})) {
+  testing::ModelReadLines(bytes, &at, kTitleLineSize, 1);
+  std::vector<testing::ModelLine> expected;
+  for (const testing::ModelLine& line : testing::ModelReadLines(bytes, &at, kLineBufferSize)) {
     if (!Stripped(line.text).empty()) expected.push_back(line);
   }
   Check(recordCount == static_cast<int32_t>(expected.size()));

@@ -79,15 +79,14 @@ const char* SkipSpace(const char* p, const char* end) {
 // suffices.
 bool IsOverflow(const char* p, const char* end) {
   const int digit_weight = 4;  // a hex digit is 2^4
-  auto is_digit = [](char c) { return IsHexDigit(c); };
   long long magnitude = 0;
   bool nonzero = false;
-  for (; p < end && is_digit(*p); ++p) {
+  for (; p < end && IsHexDigit(*p); ++p) {
     if (*p != '0') nonzero = true;
     if (nonzero) magnitude += digit_weight;
   }
   if (p < end && *p == '.') {
-    for (++p; p < end && is_digit(*p); ++p) {
+    for (++p; p < end && IsHexDigit(*p); ++p) {
       if (*p != '0') nonzero = true;
       if (!nonzero) magnitude -= digit_weight;
     }
@@ -110,12 +109,12 @@ bool IsOverflow(const char* p, const char* end) {
 // p itself when there are no digits. An exponent counts only with a digit
 // after its letter and optional sign.
 const char* NumberEnd(const char* p, const char* end, bool hex) {
-  auto is_digit = [hex](char c) { return hex ? IsHexDigit(c) : IsDigit(c); };
+  auto is_mantissa_digit = [hex](char c) { return hex ? IsHexDigit(c) : IsDigit(c); };
   const char* q = p;
   bool digits = false;
-  for (; q < end && is_digit(*q); ++q) digits = true;
+  for (; q < end && is_mantissa_digit(*q); ++q) digits = true;
   if (q < end && *q == '.') {
-    for (++q; q < end && is_digit(*q); ++q) digits = true;
+    for (++q; q < end && is_mantissa_digit(*q); ++q) digits = true;
   }
   if (!digits) return p;
   if (q < end && (*q | 0x20) == (hex ? 'p' : 'e')) {

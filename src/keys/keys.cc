@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "fieldaccess/fieldaccess.h"
-#include "main/status.h"
 
 namespace qarvel {
 
@@ -11,18 +10,20 @@ char TitleLine[kTitleLineSize];
 SortKey KeyTable[kMaxKeys];
 int32_t keyCount;
 
-void stripLineEnd(char* text) {
-  size_t i = std::strlen(text);
-  while (i > 0 && (text[i - 1] == '\r' || text[i - 1] == '\n')) {
-    text[--i] = '\0';
+void stripLineEnd(char* text) { stripLineEnd(text, std::strlen(text)); }
+
+size_t stripLineEnd(char* text, size_t length) {
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) {
+    text[--length] = '\0';
   }
+  return length;
 }
 
-int32_t readTitleLine(TextInput& in) {
+Status readTitleLine(TextInput& in) {
   if (in.ReadLine(TitleLine, kTitleLineSize) <= 0) return ERR_TITLE_LINE;
   stripLineEnd(TitleLine);
   if (TitleLine[0] == '\0') return ERR_TITLE_LINE;
-  return 0;
+  return SUCCESS;
 }
 
 namespace {
@@ -74,7 +75,7 @@ int32_t FieldNumberOf(const char* name, bool afterMark) {
 
 }  // namespace
 
-int32_t parseSortKey(const char* argument, int32_t index, const char* otherForm) {
+Status parseSortKey(const char* argument, int32_t index, const char* otherForm) {
   if (index >= kMaxKeys) return ERR_KEY_COUNT;
   const char* type = TypeTag(argument[0]);
   if (type == nullptr) return ERR_KEY_FORMAT;
@@ -95,7 +96,7 @@ int32_t parseSortKey(const char* argument, int32_t index, const char* otherForm)
   key.fieldNumber = field;
   std::memcpy(key.typeTag, type, 2);
   std::memcpy(key.orderTag, order, 2);
-  return 0;
+  return SUCCESS;
 }
 
 }  // namespace qarvel

@@ -2,8 +2,10 @@
 #ifndef QARVEL_KEYS_KEYS_H_
 #define QARVEL_KEYS_KEYS_H_
 
+#include <cstddef>
 #include <cstdint>
 
+#include "main/status.h"
 #include "platform/text_input.h"
 
 namespace qarvel {
@@ -31,10 +33,14 @@ extern int32_t keyCount;
 // Removes every trailing CR and LF byte of `text` in place.
 void stripLineEnd(char* text);
 
+// The same for the first `length` bytes of `text`, whose length is known:
+// writes a NUL over each byte it removes and returns the length left.
+size_t stripLineEnd(char* text, size_t length);
+
 // Reads the first line of `in` into TitleLine, without its line end.
 // Returns 0, or ERR_TITLE_LINE when the read yields nothing or the line is
 // empty. A line longer than 4999 bytes leaves its rest in the stream.
-int32_t readTitleLine(TextInput& in);
+Status readTitleLine(TextInput& in);
 
 // Resolves key argument `argument` (type letter, order letter, field name)
 // against TitleLine and fills KeyTable[index]. Returns 0, ERR_KEY_COUNT
@@ -48,8 +54,7 @@ int32_t readTitleLine(TextInput& in);
 //     bytes, such as its UTF-8 form; null for none);
 //  3. where the title line starts with the UTF-8 byte-order mark, the first
 //     field without those three bytes, against each name as above.
-int32_t parseSortKey(const char* argument, int32_t index,
-                     const char* otherForm = nullptr);
+Status parseSortKey(const char* argument, int32_t index, const char* otherForm = nullptr);
 
 }  // namespace qarvel
 

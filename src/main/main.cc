@@ -31,18 +31,19 @@ NewFile outputStream;
 // Writes every line, read back at its offset in sorted order, and puts
 // the output at its path once it is whole. A run that fails here leaves
 // nothing behind.
-int32_t copyPass() {
+Status copyPass() {
   ReadBack lines(inputFile);
-  if (int32_t status = writeSortedOutput(lines, outputStream)) {
+  if (Status status = writeSortedOutput(TitleLine, SortEntries.data(), recordCount, lines,
+                                        outputStream)) {
     outputStream.Discard();
     return status;
   }
   switch (outputStream.Place()) {
-    case NewFile::Placing::kPlaced: return 0;
+    case NewFile::Placing::kPlaced: return SUCCESS;
     case NewFile::Placing::kWriteFailed: return ERR_OUTPUT_WRITE;
     case NewFile::Placing::kPathTaken: return ERR_OUTPUT_OPEN;
   }
-  return ERR_OUTPUT_WRITE;
+  return ERR_OUTPUT_WRITE;  // not reached
 }
 
 }  // namespace
@@ -56,19 +57,19 @@ int main(int argc, char** argv) {
 
   // Load pass: the title line, the keys, then every data line's record.
   if (!inputFile.Open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
-  if (int32_t status = readTitleLine(inputStream)) return reportFailure(status);
+  if (Status status = readTitleLine(inputStream)) return reportFailure(status);
   keyCount = static_cast<int32_t>(arguments.size()) - 2;
   for (int32_t i = 0; i < keyCount; ++i) {
     const Argument& key = arguments[2 + i];
     const char* otherForm = key.otherText ? key.otherText->c_str() : nullptr;
-    if (int32_t status = parseSortKey(key.text.c_str(), i, otherForm)) {
+    if (Status status = parseSortKey(key.text.c_str(), i, otherForm)) {
       return reportFailure(status);
     }
   }
-  if (int32_t status = loadRecords(inputStream)) return reportFailure(status);
+  if (Status status = loadRecords(inputStream)) return reportFailure(status);
   inputFile.Close();
 
-  if (int32_t status = checkOutputAbsent(outputPath)) {
+  if (Status status = checkOutputAbsent(outputPath)) {
     return reportFailure(status, outputPath);
   }
   sortRecords();
@@ -78,6 +79,6 @@ int main(int argc, char** argv) {
   if (!outputStream.Create(outputPath)) {
     return reportFailure(ERR_OUTPUT_OPEN, outputPath);
   }
-  if (int32_t status = copyPass()) return reportFailure(status, outputPath);
+  if (Status status = copyPass()) return reportFailure(status, outputPath);
   return 0;
 }

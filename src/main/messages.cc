@@ -57,29 +57,38 @@ constexpr char kUsage3[] =
 constexpr char kUsage4[] =
     "\n";
 
-const char* MessageFormat(int32_t status) {
+// The message of each status. No default: a status without a message
+// does not compile.
+const char* MessageFormat(Status status) {
   switch (status) {
+    case SUCCESS: return "";
     case ERR_ARGUMENTS: return kArgumentsMessage;
     case ERR_INPUT_OPEN: return kInputOpenMessage;
     case ERR_TITLE_LINE: return kTitleLineMessage;
     case ERR_KEY_FIELD:
     case ERR_KEY_FORMAT:
     case ERR_KEY_COUNT: return kSortKeyMessage;
+    case ERR_LOAD_CAPACITY:
+    case ERR_LOAD_READ:
+    case ERR_COPY_READ: return kInputCheckMessage;
     case ERR_OUTPUT_EXISTS: return kOutputExistsMessage;
     case ERR_OUTPUT_OPEN: return kOutputOpenMessage;
     case ERR_OUTPUT_WRITE: return kOutputWriteMessage;
-    default: return kInputCheckMessage;  // the loading and copy-pass codes
   }
+  return kInputCheckMessage;  // a value that no step returns
 }
 
-// Standard output's buffer: a message and the usage text go out in few
-// writes, whatever the length of the path they name.
+// Gathers message texts for `out`, so that a message and the usage text go
+// out in few writes, whatever the length of the path they name.
 class Printer {
  public:
+  explicit Printer(OutputFile& out) : out_(out) {}
   ~Printer() { Flush(); }
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
 
-  // Appends a message text: "%d" becomes `code` in decimal, "%s" the bytes
-  // of `path` as they are, and each "\n" of the text CR LF.
+  // Appends a message text: "%d" becomes `code` in decimal, "%s" `path`
+  // as a message shows it, and each "\n" of the text CR LF.
   void Format(const char* format, int32_t code, const char* path) {
     for (const char* p = format; *p != '\0'; ++p) {
       if (p[0] == '%' && p[1] == 'd') {
@@ -95,6 +104,11 @@ class Printer {
         Put(p[0]);
       }
     }
+  }
+
+  // Appends the usage text.
+  void Usage() {
+    for (const char* line : {kUsage1, kUsage2, kUsage3, kUsage4}) Format(line, 0, "");
   }
 
  private:
@@ -116,34 +130,41 @@ class Printer {
     while (n > 0) Put(digits[--n]);
   }
 
+  // A failed write is ignored: the run's status stands.
   void Flush() {
-    WriteStandardOutput(buffer_, used_);
+    out_.Write(buffer_, used_);
     used_ = 0;
   }
 
-  static char buffer_[4096];
+  OutputFile& out_;
   size_t used_ = 0;
+  char buffer_[4096];
 };
 
-char Printer::buffer_[4096];
-
-void PrintUsage(Printer& out) {
-  for (const char* line : {kUsage1, kUsage2, kUsage3, kUsage4}) {
-    out.Format(line, 0, "");
+class StandardOutputFile final : public OutputFile {
+ public:
+  bool Write(const char* data, size_t n) override {
+    WriteStandardOutput(data, n);
+    return true;
   }
-}
+};
 
 }  // namespace
 
 void printUsage() {
-  Printer out;
-  PrintUsage(out);
+  StandardOutputFile standardOutput;
+  Printer(standardOutput).Usage();
 }
 
-int32_t reportFailure(int32_t status, const char* path) {
-  Printer out;
-  out.Format(MessageFormat(status), status, path);
-  PrintUsage(out);
+void writeFailure(Status status, const char* path, OutputFile& out) {
+  Printer printer(out);
+  printer.Format(MessageFormat(status), status, path);
+  printer.Usage();
+}
+
+Status reportFailure(Status status, const char* path) {
+  StandardOutputFile standardOutput;
+  writeFailure(status, path, standardOutput);
   return status;
 }
 

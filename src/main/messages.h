@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "main/status.h"
+#include "platform/platform.h"
+
 namespace qarvel {
 
 // Prints the usage text: three lines and an empty line.
@@ -12,7 +15,10 @@ void printUsage();
 
 // Prints the message for `status` (with `path` where the message names a
 // path), then the usage text. Returns `status`.
-int32_t reportFailure(int32_t status, const char* path = "");
+Status reportFailure(Status status, const char* path = "");
+
+// Writes what reportFailure prints to `out`.
+void writeFailure(Status status, const char* path, OutputFile& out);
 
 }  // namespace qarvel
 

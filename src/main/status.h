@@ -7,6 +7,7 @@
 namespace qarvel {
 
 enum Status : int32_t {
+  SUCCESS = 0,
   ERR_ARGUMENTS = -51,      // fewer than three arguments
   ERR_INPUT_OPEN = -11,     // the input cannot be opened
   ERR_TITLE_LINE = -12,     // no title line

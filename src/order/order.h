@@ -2,9 +2,11 @@
 #ifndef QARVEL_ORDER_ORDER_H_
 #define QARVEL_ORDER_ORDER_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "records/records.h"
+#include "records/sort_entry.h"
 
 namespace qarvel {
 
@@ -20,30 +22,16 @@ int32_t compareRecords(const LineRecord& a, const LineRecord& b);
 // that hold it.
 int32_t compareRecordsTotal(const LineRecord& a, const LineRecord& b);
 
-// What the sort moves for each record: the leading bytes of its keys,
-// packed so that comparing the bytes as unsigned numbers gives
-// compareRecordsTotal's order as far as they reach, and where its line
-// lies, so that the copy pass need not visit the record table.
-struct SortEntry {
-  uint64_t key[3];          // key bytes, the first in the most significant place
-  int32_t lineOffset;       // as the record's
-  uint32_t record : 18;     // index into RecordTable
-  uint32_t lineLength : 10; // as the record's
-  uint32_t complete : 1;    // every key lies whole in the key bytes
-};
-
-// Entry i belongs to RecordTable[i] until sortRecords; afterwards entries
-// 0..recordCount-1 stand in output order.
-extern SortEntry SortEntries[kMaxRecords];
-
-// Makes SortEntries[index] from RecordTable[index], which holds its key
-// values. Loading calls it for every record it makes.
-void prepareSortEntry(int32_t index);
-
 // Puts SortEntries[0..recordCount-1] in compareRecordsTotal's order,
 // records that compare equal in input order. It always finishes and never
 // looks outside those entries.
 void sortRecords();
+
+// Sorts `entries` (`count` of them, made by prepareSortEntry) as
+// sortRecords does: with a most-significant-byte radix sort that moves
+// them through `scratch` (room for `count` entries), or with a comparison
+// sort in place where `scratch` is null. The same order either way.
+void sortEntries(SortEntry* entries, size_t count, SortEntry* scratch);
 
 }  // namespace qarvel
 

@@ -201,6 +201,26 @@ TEST(SortRecordsTest, ANanMovesOnlyItsOwnRecord) {
   }
 }
 
+TEST(SortRecordsTest, TheSortInPlaceGivesTheSameOrder) {
+  // Where no scratch memory can be had, a comparison sort in place runs
+  // instead of the radix sort: the order must not change.
+  std::mt19937 random(11);
+  for (const auto& keys : std::vector<std::vector<std::string>>{
+           {"sU", "lD", "dU"}, {"dD", "lU", "sU", "sD"}}) {
+    SetKeys(keys);
+    FillRandomTable(random, 4000);
+    std::vector<SortEntry> radix(SortEntries.data(), SortEntries.data() + recordCount);
+    std::vector<SortEntry> scratch(recordCount);
+    sortEntries(radix.data(), radix.size(), scratch.data());
+    std::vector<SortEntry> inPlace(SortEntries.data(), SortEntries.data() + recordCount);
+    sortEntries(inPlace.data(), inPlace.size(), nullptr);
+    ASSERT_EQ(inPlace.size(), radix.size());
+    for (size_t i = 0; i < radix.size(); ++i) {
+      ASSERT_EQ(inPlace[i].record, radix[i].record) << "at " << i;
+    }
+  }
+}
+
 TEST(SortRecordsTest, NoRecordOrOne) {
   SetKeys({"sU"});
   recordCount = 0;

@@ -3,15 +3,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "keys/keys.h"
-#include "main/status.h"
-#include "order/order.h"
 #include "records/records.h"
 
 namespace qarvel {
 
-int32_t checkOutputAbsent(const char* path) {
-  return PathExists(path) ? ERR_OUTPUT_EXISTS : 0;
+Status checkOutputAbsent(const char* path) {
+  return PathExists(path) ? ERR_OUTPUT_EXISTS : SUCCESS;
 }
 
 namespace {
@@ -34,6 +31,7 @@ class LineWriter {
   }
 
   bool Flush() {
+    if (used_ == 0) return true;
     bool ok = out_.Write(buffer_, used_);
     used_ = 0;
     return ok;
@@ -41,32 +39,30 @@ class LineWriter {
 
  private:
   static constexpr size_t kSize = size_t{64} << 10;
-  static char buffer_[kSize];
   OutputFile& out_;
   size_t used_ = 0;
+  char buffer_[kSize];
 };
-
-char LineWriter::buffer_[LineWriter::kSize];
 
 }  // namespace
 
-int32_t writeSortedOutput(ReadBack& in, OutputFile& out) {
+Status writeSortedOutput(const char* title, const SortEntry* entries, int32_t count,
+                         ReadBack& in, OutputFile& out) {
   LineWriter writer(out);
-  if (!writer.PutLine(TitleLine)) return ERR_OUTPUT_WRITE;
+  if (!writer.PutLine(title)) return ERR_OUTPUT_WRITE;
   char readBack[kLineBufferSize];
   // The lines are scattered over the input: ask for each a few lines ahead.
   constexpr int32_t kAhead = 8;
-  for (int32_t i = 0; i < recordCount; ++i) {
-    if (i + kAhead < recordCount) in.Prefetch(SortEntries[i + kAhead].lineOffset);
-    const SortEntry& entry = SortEntries[i];
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) in.Prefetch(entries[i + kAhead].lineOffset);
+    const SortEntry& entry = entries[i];
     std::string_view text;
-    if (!in.ReadTextAt(entry.lineOffset, static_cast<int>(entry.lineLength),
-                       readBack, &text)) {
+    if (!in.ReadTextAt(entry.lineOffset, static_cast<int>(entry.lineLength), readBack, &text)) {
       return ERR_COPY_READ;
     }
     if (!writer.PutLine(text)) return ERR_OUTPUT_WRITE;
   }
-  return writer.Flush() ? 0 : ERR_OUTPUT_WRITE;
+  return writer.Flush() ? SUCCESS : ERR_OUTPUT_WRITE;
 }
 
 }  // namespace qarvel

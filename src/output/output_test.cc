@@ -61,7 +61,7 @@ TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
   auto in = LoadSorted(dir, "k\tv\r\nb\t2\r\n\r\na\r\t1\n");
   ReadBack back(in->file());
   MemoryOutput out;
-  ASSERT_EQ(writeSortedOutput(back, out), 0);
+  ASSERT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), 0);
   EXPECT_EQ(out.bytes, "k\tv\r\na\t1\r\nb\t2\r\n");
 }
 
@@ -70,7 +70,7 @@ TEST(WriteSortedOutputTest, TitleAloneWhenNoRecords) {
   auto in = LoadSorted(dir, "k\n\n\r\n");
   ReadBack back(in->file());
   MemoryOutput out;
-  ASSERT_EQ(writeSortedOutput(back, out), 0);
+  ASSERT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), 0);
   EXPECT_EQ(out.bytes, "k\r\n");
 }
 
@@ -79,7 +79,7 @@ TEST(WriteSortedOutputTest, AFailedWriteFails) {
   auto in = LoadSorted(dir, "k\nb\na\n");
   ReadBack back(in->file());
   MemoryOutput out(0);
-  EXPECT_EQ(writeSortedOutput(back, out), ERR_OUTPUT_WRITE);
+  EXPECT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), ERR_OUTPUT_WRITE);
 }
 
 TEST(WriteSortedOutputTest, AChangedInputFails) {
@@ -95,7 +95,7 @@ TEST(WriteSortedOutputTest, AChangedInputFails) {
     auto in = OpenText(dir, bytes);
     ReadBack back(in->file());
     MemoryOutput out;
-    EXPECT_EQ(writeSortedOutput(back, out), ERR_COPY_READ);
+    EXPECT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), ERR_COPY_READ);
   }
 }
 

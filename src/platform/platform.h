@@ -41,6 +41,33 @@ std::vector<Argument> ProcessArguments(int argc, char** argv);
 // system code page, with ? for a character that the code page lacks.
 std::string PathForMessage(const char* path);
 
+// An open file of the platform (a descriptor, a handle) that closes itself.
+class ScopedHandle {
+ public:
+  static constexpr intptr_t kNone = -1;  // also INVALID_HANDLE_VALUE
+
+  ScopedHandle() = default;
+  ~ScopedHandle() { Close(); }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+
+  intptr_t get() const { return handle_; }
+  bool is_open() const { return handle_ != kNone; }
+
+  // Closes what it holds, if anything, and takes `handle`.
+  void Reset(intptr_t handle) {
+    Close();
+    handle_ = handle;
+  }
+
+  // Closes what it holds. False when closing reports a failure; true when
+  // it held nothing.
+  bool Close();
+
+ private:
+  intptr_t handle_ = kNone;
+};
+
 // Bytes that can be read at any offset.
 class RawInputFile {
  public:
@@ -59,7 +86,7 @@ class RawInputFile {
 class InputFile final : public RawInputFile {
  public:
   InputFile() = default;
-  ~InputFile() override { Close(); }
+  ~InputFile() override = default;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
@@ -69,13 +96,13 @@ class InputFile final : public RawInputFile {
   bool Open(const char* path);
 
   // Closes the file, if open.
-  void Close();
+  void Close() { handle_.Close(); }
 
   int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override;
   int64_t Size() override;
 
  private:
-  intptr_t handle_ = -1;
+  ScopedHandle handle_;
 };
 
 // True when the platform's attribute query for `path` succeeds, whatever
@@ -124,7 +151,7 @@ class NewFile final : public OutputFile {
   void Discard();
 
  private:
-  intptr_t handle_ = -1;
+  ScopedHandle handle_;
   std::string path_;       // where the file goes
   std::string temporary_;  // its name until then; empty when it has none
 };

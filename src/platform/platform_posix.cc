@@ -78,19 +78,21 @@ bool InputFile::Open(const char* path) {
     close(fd);
     return false;
   }
-  handle_ = fd;
+  handle_.Reset(fd);
   return true;
 }
 
-void InputFile::Close() {
-  if (handle_ >= 0) close(Fd(handle_));
-  handle_ = -1;
+bool ScopedHandle::Close() {
+  if (handle_ == kNone) return true;
+  int fd = Fd(handle_);
+  handle_ = kNone;
+  return close(fd) == 0;
 }
 
 int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
   size_t done = 0;
   while (done < n) {
-    ssize_t got = pread(Fd(handle_), buffer + done, n - done,
+    ssize_t got = pread(Fd(handle_.get()), buffer + done, n - done,
                         static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -104,7 +106,7 @@ int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
 
 int64_t InputFile::Size() {
   struct stat st;
-  if (fstat(Fd(handle_), &st) != 0) return -1;
+  if (fstat(Fd(handle_.get()), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -149,19 +151,19 @@ bool NewFile::Create(const char* path) {
     fd = CreateHiddenFile(folder, &temporary_);
   }
   if (fd < 0) return false;
-  handle_ = fd;
+  handle_.Reset(fd);
   return true;
 }
 
 bool NewFile::Write(const char* data, size_t n) {
-  return WriteAll(Fd(handle_), data, n);
+  return WriteAll(Fd(handle_.get()), data, n);
 }
 
 NewFile::Placing NewFile::Place() {
   // No fsync: on the benchmark it costs a fifth of the run. A run that is
   // ended leaves the whole output or none; a crash of the system can leave
   // the file at its path with its data not yet on disk.
-  const int fd = Fd(handle_);
+  const int fd = Fd(handle_.get());
   bool placed;
   if (temporary_.empty()) {
     // An unnamed file gets its name by a link, which fails where the name
@@ -184,8 +186,7 @@ NewFile::Placing NewFile::Place() {
     Discard();
     return Placing::kPathTaken;
   }
-  handle_ = -1;
-  if (close(fd) != 0) {
+  if (!handle_.Close()) {
     // The file is at its path, and is not whole.
     unlink(path_.c_str());
     return Placing::kWriteFailed;
@@ -194,9 +195,8 @@ NewFile::Placing NewFile::Place() {
 }
 
 void NewFile::Discard() {
-  if (handle_ < 0) return;
-  close(Fd(handle_));
-  handle_ = -1;
+  if (!handle_.is_open()) return;
+  handle_.Close();
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
 }

@@ -69,7 +69,6 @@ bool ToCodePage(const std::u16string& text, bool exact, std::string* out) {
   return !(exact && replaced);
 }
 
-constexpr intptr_t kNoHandle = -1;  // INVALID_HANDLE_VALUE
 
 }  // namespace
 
@@ -134,13 +133,15 @@ bool InputFile::Open(const char* path) {
     CloseHandle(handle);
     return false;
   }
-  handle_ = reinterpret_cast<intptr_t>(handle);
+  handle_.Reset(reinterpret_cast<intptr_t>(handle));
   return true;
 }
 
-void InputFile::Close() {
-  if (handle_ != kNoHandle) CloseHandle(Handle(handle_));
-  handle_ = kNoHandle;
+bool ScopedHandle::Close() {
+  if (handle_ == kNone) return true;
+  HANDLE handle = Handle(handle_);
+  handle_ = kNone;
+  return CloseHandle(handle) != 0;
 }
 
 int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
@@ -153,7 +154,7 @@ int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
     size_t left = n - done;
     DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
     DWORD got = 0;
-    if (!ReadFile(Handle(handle_), buffer + done, want, &got, &at)) {
+    if (!ReadFile(Handle(handle_.get()), buffer + done, want, &got, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return -1;
     }
@@ -165,7 +166,7 @@ int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
 
 int64_t InputFile::Size() {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(Handle(handle_), &size)) return -1;
+  if (!GetFileSizeEx(Handle(handle_.get()), &size)) return -1;
   return static_cast<int64_t>(size.QuadPart);
 }
 
@@ -202,7 +203,7 @@ bool NewFile::Create(const char* path) {
     HANDLE handle = CreateFileW(Wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      handle_ = reinterpret_cast<intptr_t>(handle);
+      handle_.Reset(reinterpret_cast<intptr_t>(handle));
       path_ = windows::ToUtf8(target);
       temporary_ = windows::ToUtf8(temporary);
       return true;
@@ -213,15 +214,13 @@ bool NewFile::Create(const char* path) {
 }
 
 bool NewFile::Write(const char* data, size_t n) {
-  return WriteAll(Handle(handle_), data, n);
+  return WriteAll(Handle(handle_.get()), data, n);
 }
 
 NewFile::Placing NewFile::Place() {
-  HANDLE handle = Handle(handle_);
-  handle_ = kNoHandle;
   // Not flushed to disk first, as on POSIX: the output is whole when it
   // appears, but a crash of the system may find its data not yet on disk.
-  if (!CloseHandle(handle)) {
+  if (!handle_.Close()) {
     DeleteFileW(Wide(Utf16(temporary_)));
     return Placing::kWriteFailed;
   }
@@ -236,9 +235,8 @@ NewFile::Placing NewFile::Place() {
 }
 
 void NewFile::Discard() {
-  if (handle_ == kNoHandle) return;
-  CloseHandle(Handle(handle_));
-  handle_ = kNoHandle;
+  if (!handle_.is_open()) return;
+  handle_.Close();
   DeleteFileW(Wide(Utf16(temporary_)));
 }
 

@@ -15,11 +15,7 @@ using testing::MemoryFile;
 using testing::OpenText;
 using testing::TempDir;
 
-struct Line {
-  int64_t offset;    // Tell() before the read
-  std::string text;  // what the read stored
-  bool operator==(const Line&) const = default;
-};
+using Line = testing::ModelLine;
 
 // Every line ReadLine yields, then the position at the end of the data.
 std::pair<std::vector<Line>, int64_t> ReadAll(TextInput& in, int size) {
@@ -84,25 +80,11 @@ TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
   }
 }
 
-// The reading rules, one byte at a time: the model the fast reader must
-// match.
-std::pair<std::vector<Line>, int64_t> ModelReadAll(const std::string& bytes,
-                                                   int size) {
-  std::vector<Line> lines;
+// The model's lines and the position at the end of the data.
+std::pair<std::vector<Line>, int64_t> ModelReadAll(const std::string& bytes, int size) {
   size_t at = 0;
-  size_t end = bytes.find('\x1a');
-  if (end == std::string::npos) end = bytes.size();
-  for (;;) {
-    Line line{static_cast<int64_t>(at), ""};
-    while (at < end && line.text.size() < static_cast<size_t>(size - 1)) {
-      char c = bytes[at++];
-      if (c == '\r') continue;
-      line.text += c;
-      if (c == '\n') break;
-    }
-    if (line.text.empty()) return {lines, static_cast<int64_t>(at)};
-    lines.push_back(line);
-  }
+  std::vector<Line> lines = testing::ModelReadLines(bytes, &at, static_cast<size_t>(size));
+  return {lines, static_cast<int64_t>(at)};
 }
 
 TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {

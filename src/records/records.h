@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "keys/keys.h"
+#include "main/status.h"
+#include "platform/large_table.h"
 #include "platform/text_input.h"
 
 namespace qarvel {
@@ -22,8 +24,10 @@ struct LineRecord {
   double doubleKeys[kMaxKeys];            // slot k: key k when typed "d"
 };
 
-// Entries 0..recordCount-1 are in use; the rest stay zero.
-extern LineRecord RecordTable[kMaxRecords];
+// Entries 0..recordCount-1 are in use. The key slots that a record's keys
+// do not use are zero in a process's first load; a later load (in the
+// tests) leaves what an earlier one wrote there.
+extern LargeTable<LineRecord, kMaxRecords> RecordTable;
 extern int32_t recordCount;
 
 // Reads every line left in `in` (which stands just after the title line)
@@ -33,7 +37,7 @@ extern int32_t recordCount;
 // as it goes (prepareSortEntry). Returns 0; ERR_LOAD_CAPACITY at a
 // 200001st record; ERR_LOAD_READ on a read error or a line that starts
 // beyond offset 2147483647.
-int32_t loadRecords(TextInput& in);
+Status loadRecords(TextInput& in);
 
 }  // namespace qarvel
 

@@ -18,7 +18,7 @@ using testing::TempDir;
 // Loads `bytes` (title line first) with the given key arguments.
 int32_t Load(const TempDir& dir, const std::string& bytes,
              const std::vector<std::string>& keys) {
-  std::memset(RecordTable, 0, sizeof(LineRecord) * 16);
+  std::memset(RecordTable.data(), 0, sizeof(LineRecord) * 16);
   auto in = OpenText(dir, bytes);
   EXPECT_EQ(readTitleLine(*in), 0);
   keyCount = static_cast<int32_t>(keys.size());

@@ -61,13 +61,6 @@ std::vector<std::string> TempDir::List() const {
   return names;
 }
 
-int64_t MemoryFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
-  if (offset >= bytes_.size()) return 0;
-  size_t got = std::min(n, bytes_.size() - static_cast<size_t>(offset));
-  std::memcpy(buffer, bytes_.data() + offset, got);
-  return static_cast<int64_t>(got);
-}
-
 std::unique_ptr<OpenedText> OpenText(const TempDir& dir,
                                      std::string_view bytes) {
   static int serial = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/text_input.h"
+#include "testing/reading_model.h"
 
 namespace qarvel::testing {
 
@@ -34,17 +35,6 @@ class TempDir {
 
  private:
   std::string path_;
-};
-
-// An input file that holds its bytes in memory.
-class MemoryFile final : public RawInputFile {
- public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override;
-  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-
- private:
-  std::string bytes_;
 };
 
 // A file of the file system, open for reading front to back (as a

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 ATTEMPTS = 3
-SUITE_SECONDS = 180  # the slowest suite needs about a tenth of it
+SUITE_SECONDS = 90  # the slowest suite needs about a tenth of it
 
 
 def run(command):

@@ -1,0 +1,44 @@
+// A large table of static storage that a run fills front to back.
+#ifndef QARVEL_PLATFORM_LARGE_TABLE_H_
+#define QARVEL_PLATFORM_LARGE_TABLE_H_
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace qarvel {
+
+// N items of T, zero at the start of the process, aligned so that the
+// platform's large pages can cover them. Its memory is faulted in a step
+// ahead of the writes, each step as large as all the steps before it
+// (2 MiB at least): a small input touches little of the table, and a large
+// one takes few calls.
+template <class T, size_t N>
+class LargeTable {
+ public:
+  T& operator[](size_t i) { return items_[i]; }
+  const T& operator[](size_t i) const { return items_[i]; }
+  T* data() { return items_; }
+
+  // Says that items 0..count-1 are about to be written.
+  void Reach(size_t count) {
+    const size_t end = count * sizeof(T);
+    if (end <= ready_) return;
+    if (ready_ == 0) PrepareLargeTable(items_, sizeof items_);
+    const size_t next =
+        std::min(sizeof items_, std::max(end, ready_ + std::max(ready_, kFirstStep)));
+    FaultInForWrite(reinterpret_cast<char*>(items_) + ready_, next - ready_);
+    ready_ = next;
+  }
+
+ private:
+  static constexpr size_t kFirstStep = size_t{2} << 20;
+
+  alignas(kLargeTableAlignment) T items_[N];
+  size_t ready_ = 0;  // bytes faulted in
+};
+
+}  // namespace qarvel
+
+#endif  // QARVEL_PLATFORM_LARGE_TABLE_H_

@@ -1,0 +1,150 @@
+// What each key type does, in one place per type: where its value lies in
+// a record, how it is taken from a line, how two values compare, and how a
+// value is packed into a sort entry's key bytes. forKeyType picks the type
+// of a key.
+#ifndef QARVEL_RECORDS_KEY_TYPES_H_
+#define QARVEL_RECORDS_KEY_TYPES_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "fieldaccess/fieldaccess.h"
+#include "keys/keys.h"
+#include "records/records.h"
+
+namespace qarvel {
+
+// Builds a sort entry's key bytes: key values, each in a byte form whose
+// unsigned byte order is the key's order (turned round for a descending
+// key), one after the other as far as they fit.
+class KeyPacker {
+ public:
+  static constexpr size_t kKeyBytes = 24;
+
+  // Appends the NUL-terminated `text` with its NUL (so a shorter text
+  // orders first), as far as it fits; false when it did not all fit. Byte
+  // by byte: the text was just stored that way, and a wider read of it
+  // would wait for those stores.
+  bool PutText(const char* text, bool descending) {
+    const unsigned char flip = descending ? 0xFF : 0x00;
+    while (used_ < kKeyBytes) {
+      unsigned char c = static_cast<unsigned char>(*text++);
+      bytes_[used_++] = c ^ flip;
+      if (c == '\0') return true;
+    }
+    return false;
+  }
+
+  // Appends the low `n` bytes of `value` (4 or 8), most significant first.
+  template <size_t n>
+  bool PutBigEndian(uint64_t value, bool descending) {
+    if (descending) value = ~value;
+    // All 8 bytes in one store, the n bytes first: what does not fit goes
+    // to the spare room behind the key bytes, which no word takes in.
+    uint64_t bytes = value << (64 - 8 * n);
+    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+    std::memcpy(bytes_ + used_, &bytes, sizeof bytes);
+    size_t fit = n < kKeyBytes - used_ ? n : kKeyBytes - used_;
+    used_ += fit;
+    return fit == n;
+  }
+
+  // Key bytes 8w..8w+7 as a number, the first byte most significant.
+  uint64_t Word(size_t w) const {
+    const unsigned char* b = bytes_ + 8 * w;
+    return uint64_t{b[0]} << 56 | uint64_t{b[1]} << 48 | uint64_t{b[2]} << 40 |
+           uint64_t{b[3]} << 32 | uint64_t{b[4]} << 24 | uint64_t{b[5]} << 16 |
+           uint64_t{b[6]} << 8 | uint64_t{b[7]};
+  }
+
+ private:
+  unsigned char bytes_[kKeyBytes + 8] = {};  // 8 bytes of spare room
+  size_t used_ = 0;
+};
+
+// Key values compare as -1, 0 or +1, before the key's direction applies.
+// With `nanGreatest`, a NaN is greater than every number and equal to
+// another NaN; without, a NaN on either side makes the first value the
+// greater (the order of compareRecords, which is not consistent).
+
+// "s": the first 49 bytes of the field, compared as unsigned bytes.
+struct TextKey {
+  static void Take(const char* line, int32_t field, LineRecord& record, int32_t k) {
+    char text[kFieldTextMax + 1];
+    FieldText(line, text, field);
+    char* slot = record.textKeys[k];
+    int i = 0;
+    for (; i < kTextKeySize - 1 && text[i] != '\0'; ++i) slot[i] = text[i];
+    slot[i] = '\0';
+  }
+  template <bool nanGreatest>
+  static int32_t Compare(const LineRecord& a, const LineRecord& b, int32_t k) {
+    // strcmp orders by the first differing byte taken as unsigned.
+    int c = std::strcmp(a.textKeys[k], b.textKeys[k]);
+    return (c > 0) - (c < 0);
+  }
+  static bool Pack(const LineRecord& record, int32_t k, bool descending, KeyPacker& packer) {
+    return packer.PutText(record.textKeys[k], descending);
+  }
+};
+
+// "l": a signed 32-bit integer.
+struct LongKey {
+  static void Take(const char* line, int32_t field, LineRecord& record, int32_t k) {
+    int32_t value;
+    FieldLong(line, &value, field);
+    record.longKeys[k] = value;
+  }
+  template <bool nanGreatest>
+  static int32_t Compare(const LineRecord& a, const LineRecord& b, int32_t k) {
+    int32_t x = a.longKeys[k], y = b.longKeys[k];
+    return (x > y) - (x < y);
+  }
+  static bool Pack(const LineRecord& record, int32_t k, bool descending, KeyPacker& packer) {
+    return packer.PutBigEndian<4>(static_cast<uint32_t>(record.longKeys[k]) ^ 0x80000000u,
+                                  descending);
+  }
+};
+
+// "d": a 64-bit real; -0 and +0 are equal.
+struct RealKey {
+  static void Take(const char* line, int32_t field, LineRecord& record, int32_t k) {
+    double value;
+    FieldDouble(line, &value, field);
+    record.doubleKeys[k] = value;
+  }
+  template <bool nanGreatest>
+  static int32_t Compare(const LineRecord& a, const LineRecord& b, int32_t k) {
+    double x = a.doubleKeys[k], y = b.doubleKeys[k];
+    if (nanGreatest && (x != x || y != y)) return (x != x) - (y != y);
+    return x < y ? -1 : x == y ? 0 : 1;  // a NaN makes a the greater
+  }
+  static bool Pack(const LineRecord& record, int32_t k, bool descending, KeyPacker& packer) {
+    return packer.PutBigEndian<8>(OrderedBits(record.doubleKeys[k]), descending);
+  }
+  // The bits of `value`, turned so that unsigned order is numeric order;
+  // -0 and +0 become the same, and a NaN goes above +infinity.
+  static uint64_t OrderedBits(double value) {
+    if (value != value) return ~uint64_t{0};
+    if (value == 0.0) value = 0.0;
+    uint64_t bits = std::bit_cast<uint64_t>(value);
+    return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+  }
+};
+
+// Calls `f` with the type of `key` (TextKey, LongKey or RealKey) and
+// returns what it returns.
+template <class F>
+decltype(auto) forKeyType(const SortKey& key, F&& f) {
+  switch (key.typeTag[0]) {
+    case 'l': return f(LongKey{});
+    case 'd': return f(RealKey{});
+    default: return f(TextKey{});  // "s"
+  }
+}
+
+}  // namespace qarvel
+
+#endif  // QARVEL_RECORDS_KEY_TYPES_H_

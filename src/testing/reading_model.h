@@ -1,0 +1,42 @@
+// The reading rules as a plain model, and a file held in memory: what the
+// tests and the fuzz targets check the fast reader against.
+#ifndef QARVEL_TESTING_READING_MODEL_H_
+#define QARVEL_TESTING_READING_MODEL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qarvel::testing {
+
+// An input file that holds its bytes in memory.
+class MemoryFile final : public RawInputFile {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override;
+  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+
+ private:
+  std::string bytes_;
+};
+
+// One line as a line read stores it.
+struct ModelLine {
+  int64_t offset;    // where the read began
+  std::string text;  // what it stored, the LF that ends the line included
+  bool operator==(const ModelLine&) const = default;
+};
+
+// Reads lines of `bytes` from offset `*at` one byte at a time by the
+// reading rules (CR dropped, LF ends a line, the data end at the first
+// 0x1A), each of at most size - 1 bytes, until `count` lines or the end of
+// the data. Leaves `*at` after the last byte read.
+std::vector<ModelLine> ModelReadLines(const std::string& bytes, size_t* at, size_t size,
+                                      size_t count = SIZE_MAX);
+
+}  // namespace qarvel::testing
+
+#endif  // QARVEL_TESTING_READING_MODEL_H_
