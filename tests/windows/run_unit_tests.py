@@ -11,8 +11,10 @@ never run again: its failure stands.
 """
 
 import argparse
+import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -51,6 +53,26 @@ def main():
     parser.add_argument("--exclude", default="", help="a GoogleTest negative filter")
     args = parser.parse_args()
     prefix = shlex.split(args.prefix)
+    server = None
+    if prefix:
+        # As in the end-to-end suite: one wine server for the whole run,
+        # set up away from any test.
+        server = os.path.join(os.path.dirname(shutil.which(prefix[0]) or prefix[0]),
+                              "wineserver")
+        if os.path.exists(server):
+            subprocess.run([server, "-p"], stdin=subprocess.DEVNULL)
+        else:
+            server = None
+        run(prefix + ["cmd", "/c", "exit"])
+    try:
+        ok = run_suites(prefix, args)
+    finally:
+        if server:
+            subprocess.run([server, "-k"], stdin=subprocess.DEVNULL)
+    sys.exit(0 if ok else 1)
+
+
+def run_suites(prefix, args):
     passed = failed = 0
     for suite in suites(prefix, args.tests, args.exclude):
         started = time.perf_counter()
@@ -73,7 +95,7 @@ def main():
         if not closing and not bad:
             failed += 1
     print("%d passed, %d failed" % (passed, failed), flush=True)
-    sys.exit(0 if failed == 0 else 1)
+    return failed == 0
 
 
 if __name__ == "__main__":
