@@ -41,12 +41,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SortKey& key = KeyTable[3];
   Check(std::strchr("sld", key.typeTag[0]) != nullptr && key.typeTag[1] == 0);
   Check(std::strchr("ud", key.orderTag[0]) != nullptr && key.orderTag[1] == 0);
-  // The field is the first whose text equals the name.
+  // The field is the first whose text equals the name; where none does and
+  // the title starts with a UTF-8 byte-order mark, the first field without
+  // the mark.
+  const std::string name = argument.substr(2);
   char text[1000];
-  for (int32_t f = 1; f <= key.fieldNumber; ++f) {
+  int32_t expected = 0;
+  for (int32_t f = 1; f <= FieldCount(TitleLine) && expected == 0; ++f) {
     FieldText(TitleLine, text, f);
-    Check((argument.substr(2) == text) == (f == key.fieldNumber));
+    if (name == text) expected = f;
   }
+  if (expected == 0 && title.rfind("\xEF\xBB\xBF", 0) == 0) {
+    FieldText(TitleLine, text, 1);
+    if (name == text + 3) expected = 1;
+  }
+  Check(key.fieldNumber == expected);
   Check(parseSortKey(argument.c_str(), 10) == ERR_KEY_COUNT);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "main/messages.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "main/status.h"
@@ -8,60 +9,66 @@
 namespace qarvel {
 namespace {
 
-// The texts are Shift_JIS bytes; each comment shows its text.
-// -51:引数エラー\n
-constexpr char kArgumentsMessage[] =
-    "-51:\x88\xF8\x90\x94\x83G\x83\x89\x81[\n";
-// -11:インプットファイルオープンエラー[%s]\n
-constexpr char kInputOpenMessage[] =
+// Each text in the two forms standard output may take: Shift_JIS bytes,
+// and UTF-8 for a terminal that shows it.
+struct Text {
+  const char* shiftJis;
+  const char* utf8;
+};
+
+constexpr Text kArgumentsMessage = {
+    "-51:\x88\xF8\x90\x94\x83G\x83\x89\x81[\n",
+    "-51:引数エラー\n"};
+constexpr Text kInputOpenMessage = {
     "-11:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B"
-    "\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n";
-// %d:タイトル行チェックエラー\n
-constexpr char kTitleLineMessage[] =
+    "\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n",
+    "-11:インプットファイルオープンエラー[%s]\n"};
+constexpr Text kTitleLineMessage = {
     "%d:\x83^\x83" "C\x83g\x83\x8B\x8Ds\x83`\x83" "F\x83" "b\x83N\x83G"
-    "\x83\x89\x81[\n";
-// %d:ソート引数チェックエラー\n
-constexpr char kSortKeyMessage[] =
+    "\x83\x89\x81[\n",
+    "%d:タイトル行チェックエラー\n"};
+constexpr Text kSortKeyMessage = {
     "%d:\x83\x5C\x81[\x83g\x88\xF8\x90\x94\x83`\x83" "F\x83" "b\x83N"
-    "\x83G\x83\x89\x81[\n";
-// %d:インプットファイルチェックエラー\n
-constexpr char kInputCheckMessage[] =
+    "\x83G\x83\x89\x81[\n",
+    "%d:ソート引数チェックエラー\n"};
+constexpr Text kInputCheckMessage = {
     "%d:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B"
-    "\x83`\x83" "F\x83" "b\x83N\x83G\x83\x89\x81[\n";
-// %d:アウトプットファイルチェック既存在[%s]\n
-constexpr char kOutputExistsMessage[] =
+    "\x83`\x83" "F\x83" "b\x83N\x83G\x83\x89\x81[\n",
+    "%d:インプットファイルチェックエラー\n"};
+constexpr Text kOutputExistsMessage = {
     "%d:\x83" "A\x83" "E\x83g\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83"
-    "\x8B\x83`\x83" "F\x83" "b\x83N\x8A\xF9\x91\xB6\x8D\xDD[%s]\n";
-// -21:アウトプットファイルオープンエラー[%s]\n
-constexpr char kOutputOpenMessage[] =
+    "\x8B\x83`\x83" "F\x83" "b\x83N\x8A\xF9\x91\xB6\x8D\xDD[%s]\n",
+    "%d:アウトプットファイルチェック既存在[%s]\n"};
+constexpr Text kOutputOpenMessage = {
     "-21:\x83" "A\x83" "E\x83g\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83"
-    "\x8B\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n";
-// -22:アウトプットファイル書込エラー[%s]\n
-constexpr char kOutputWriteMessage[] =
+    "\x8B\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n",
+    "-21:アウトプットファイルオープンエラー[%s]\n"};
+constexpr Text kOutputWriteMessage = {
     "-22:\x83" "A\x83" "E\x83g\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83"
-    "\x8B\x8F\x91\x8D\x9E\x83G\x83\x89\x81[[%s]\n";
-// usage：>qarvel input_file output_file {s|l|d}{U|D]フィールド名・・\n
-constexpr char kUsage1[] =
+    "\x8B\x8F\x91\x8D\x9E\x83G\x83\x89\x81[[%s]\n",
+    "-22:アウトプットファイル書込エラー[%s]\n"};
+constexpr Text kUsage1 = {
     "usage\x81" "F>qarvel input_file output_file {s|l|d}{U|D]\x83t\x83"
-    "B\x81[\x83\x8B\x83h\x96\xBC\x81" "E\x81" "E\n";
-// 　　　　　s：文字列、l：整数、d：浮動小数点\n
-constexpr char kUsage2[] =
+    "B\x81[\x83\x8B\x83h\x96\xBC\x81" "E\x81" "E\n",
+    "usage：>qarvel input_file output_file {s|l|d}{U|D]フィールド名・・\n"};
+constexpr Text kUsage2 = {
     "\x81@\x81@\x81@\x81@\x81@s\x81" "F\x95\xB6\x8E\x9A\x97\xF1\x81" "A"
     "l\x81" "F\x90\xAE\x90\x94\x81" "Ad\x81" "F\x95\x82\x93\xAE\x8F\xAC"
-    "\x90\x94\x93_\n";
-// 　　　　　U：昇順  、D：降順\n
-constexpr char kUsage3[] =
+    "\x90\x94\x93_\n",
+    "　　　　　s：文字列、l：整数、d：浮動小数点\n"};
+constexpr Text kUsage3 = {
     "\x81@\x81@\x81@\x81@\x81@U\x81" "F\x8F\xB8\x8F\x87  \x81" "AD\x81"
-    "F\x8D~\x8F\x87\n";
-// \n
-constexpr char kUsage4[] =
-    "\n";
+    "F\x8D~\x8F\x87\n",
+    "　　　　　U：昇順  、D：降順\n"};
+constexpr Text kUsage4 = {
+    "\n",
+    "\n"};
 
 // The message of each status. No default: a status without a message
 // does not compile.
-const char* MessageFormat(Status status) {
+Text MessageText(Status status) {
   switch (status) {
-    case SUCCESS: return "";
+    case SUCCESS: return {"", ""};
     case ERR_ARGUMENTS: return kArgumentsMessage;
     case ERR_INPUT_OPEN: return kInputOpenMessage;
     case ERR_TITLE_LINE: return kTitleLineMessage;
@@ -82,20 +89,21 @@ const char* MessageFormat(Status status) {
 // out in few writes, whatever the length of the path they name.
 class Printer {
  public:
-  explicit Printer(OutputFile& out) : out_(out) {}
+  Printer(OutputFile& out, TextForm form) : out_(out), form_(form) {}
   ~Printer() { Flush(); }
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // Appends a message text: "%d" becomes `code` in decimal, "%s" `path`
-  // as a message shows it, and each "\n" of the text CR LF.
-  void Format(const char* format, int32_t code, const char* path) {
+  // Appends a message text in the printer's form: "%d" becomes `code` in
+  // decimal, "%s" `path` as a message shows it, and each "\n" CR LF.
+  void Format(const Text& text, int32_t code, const char* path) {
+    const char* format = form_ == TextForm::kUtf8 ? text.utf8 : text.shiftJis;
     for (const char* p = format; *p != '\0'; ++p) {
       if (p[0] == '%' && p[1] == 'd') {
         PutNumber(code);
         ++p;
       } else if (p[0] == '%' && p[1] == 's') {
-        for (char c : PathForMessage(path)) Put(c);
+        for (char c : PathForMessage(path, form_)) Put(c);
         ++p;
       } else if (p[0] == '\n') {
         Put('\r');
@@ -108,13 +116,30 @@ class Printer {
 
   // Appends the usage text.
   void Usage() {
-    for (const char* line : {kUsage1, kUsage2, kUsage3, kUsage4}) Format(line, 0, "");
+    for (const Text& line : {kUsage1, kUsage2, kUsage3, kUsage4}) Format(line, 0, "");
   }
 
  private:
   void Put(char c) {
-    if (used_ == sizeof buffer_) Flush();
+    if (used_ == sizeof buffer_) FlushWholeCharacters();
     buffer_[used_++] = c;
+  }
+
+  // Writes the buffer but for a character cut at its end, which stays: a
+  // UTF-8 text goes out in whole characters.
+  void FlushWholeCharacters() {
+    size_t keep = 0;
+    if (form_ == TextForm::kUtf8) {
+      // Back over continuation bytes to the lead byte of the last character.
+      while (keep < 4 && keep < used_ && (buffer_[used_ - 1 - keep] & 0xC0) == 0x80) ++keep;
+      const unsigned char lead = static_cast<unsigned char>(buffer_[used_ - 1 - keep]);
+      const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      keep = length > keep + 1 ? keep + 1 : 0;
+    }
+    used_ -= keep;
+    Flush();
+    std::memmove(buffer_, buffer_ + sizeof buffer_ - keep, keep);
+    used_ = keep;
   }
 
   void PutNumber(int32_t value) {
@@ -137,6 +162,7 @@ class Printer {
   }
 
   OutputFile& out_;
+  const TextForm form_;
   size_t used_ = 0;
   char buffer_[4096];
 };
@@ -153,18 +179,18 @@ class StandardOutputFile final : public OutputFile {
 
 void printUsage() {
   StandardOutputFile standardOutput;
-  Printer(standardOutput).Usage();
+  Printer(standardOutput, StandardOutputForm()).Usage();
 }
 
-void writeFailure(Status status, const char* path, OutputFile& out) {
-  Printer printer(out);
-  printer.Format(MessageFormat(status), status, path);
+void writeFailure(Status status, const char* path, OutputFile& out, TextForm form) {
+  Printer printer(out, form);
+  printer.Format(MessageText(status), status, path);
   printer.Usage();
 }
 
 Status reportFailure(Status status, const char* path) {
   StandardOutputFile standardOutput;
-  writeFailure(status, path, standardOutput);
+  writeFailure(status, path, standardOutput, StandardOutputForm());
   return status;
 }
 

@@ -1,5 +1,7 @@
 // What the tool says to the user: one message line for a failure, then the
-// usage text, all in Shift_JIS on standard output, each line ending CR LF.
+// usage text, on standard output, each line ending CR LF. The texts are
+// Shift_JIS bytes, or UTF-8 where standard output is a terminal that shows
+// it (StandardOutputForm).
 #ifndef QARVEL_MAIN_MESSAGES_H_
 #define QARVEL_MAIN_MESSAGES_H_
 
@@ -17,8 +19,9 @@ void printUsage();
 // path), then the usage text. Returns `status`.
 Status reportFailure(Status status, const char* path = "");
 
-// Writes what reportFailure prints to `out`.
-void writeFailure(Status status, const char* path, OutputFile& out);
+// Writes what reportFailure prints to `out`, in `form`.
+void writeFailure(Status status, const char* path, OutputFile& out,
+                  TextForm form = TextForm::kShiftJis);
 
 }  // namespace qarvel
 

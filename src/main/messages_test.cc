@@ -13,9 +13,11 @@ class MemoryOutput final : public OutputFile {
  public:
   bool Write(const char* data, size_t n) override {
     bytes.append(data, n);
+    writes.emplace_back(data, n);
     return true;
   }
   std::string bytes;
+  std::vector<std::string> writes;
 };
 
 std::string Failure(Status status, const std::string& path) {
@@ -75,6 +77,37 @@ TEST(MessagesTest, TheCodeAndThePathGoInWhole) {
   std::string text = Failure(ERR_OUTPUT_EXISTS, path);
   EXPECT_NE(text.find("[" + path + "]\r\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - kUsage.size()), kUsage);
+}
+
+TEST(MessagesTest, TheUtf8FormForATerminal) {
+  MemoryOutput out;
+  writeFailure(ERR_INPUT_OPEN, "in.txt", out, TextForm::kUtf8);
+  EXPECT_EQ(out.bytes,
+            "-11:インプットファイルオープンエラー[in.txt]\r\n"
+            "usage：>qarvel input_file output_file {s|l|d}{U|D]フィールド名・・\r\n"
+            "　　　　　s：文字列、l：整数、d：浮動小数点\r\n"
+            "　　　　　U：昇順  、D：降順\r\n"
+            "\r\n");
+}
+
+TEST(MessagesTest, UTF8GoesOutInWholeCharacters) {
+  // A console takes each write as text of its own: none may end inside a
+  // character, however long the path.
+  for (size_t pad = 0; pad < 4; ++pad) {
+    MemoryOutput out;
+    const std::string path = std::string(pad, 'p') + [] {
+      std::string s;
+      for (int i = 0; i < 3000; ++i) s += "\xE8\xA1\xA8";  // 表
+      return s;
+    }();
+    writeFailure(ERR_OUTPUT_OPEN, path.c_str(), out, TextForm::kUtf8);
+    EXPECT_NE(out.bytes.find("[" + path + "]"), std::string::npos);
+    ASSERT_GT(out.writes.size(), 1u);
+    for (const std::string& chunk : out.writes) {
+      ASSERT_FALSE(chunk.empty());
+      EXPECT_NE(static_cast<unsigned char>(chunk.front()) & 0xC0, 0x80) << "starts inside";
+    }
+  }
 }
 
 }  // namespace

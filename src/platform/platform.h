@@ -37,9 +37,17 @@ struct Argument {
 // rules, with no wildcard expanded.
 std::vector<Argument> ProcessArguments(int argc, char** argv);
 
-// A path as a message shows it: as given on POSIX; on Windows in the
-// system code page, with ? for a character that the code page lacks.
-std::string PathForMessage(const char* path);
+// The form in which standard output takes the tool's texts: kUtf8 where it
+// is a terminal that shows UTF-8 (POSIX: a terminal, with a locale whose
+// character set is UTF-8; Windows: a console, which is written characters,
+// whatever its code page); kShiftJis, the bytes as they are, elsewhere.
+enum class TextForm { kShiftJis, kUtf8 };
+TextForm StandardOutputForm();
+
+// A path as a message in `form` shows it: as given on POSIX; on Windows,
+// in kShiftJis form, in the system code page with ? for a character that
+// the code page lacks, and in kUtf8 form as typed.
+std::string PathForMessage(const char* path, TextForm form);
 
 // An open file of the platform (a descriptor, a handle) that closes itself.
 class ScopedHandle {
@@ -179,8 +187,10 @@ void FaultInForWrite(void* base, size_t size);
 char* AllocateBuffer(size_t size);
 void FreeBuffer(char* buffer, size_t size);
 
-// Writes the bytes to standard output as they are: no byte is added or
-// translated. A failure is ignored: the run's status stands.
+// Writes the bytes to standard output as they are, no byte added or
+// translated; where StandardOutputForm() is kUtf8 on Windows, they are
+// UTF-8 and reach the console as characters. A failure is ignored: the
+// run's status stands.
 void WriteStandardOutput(const char* data, size_t n);
 
 }  // namespace qarvel

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,7 +68,26 @@ std::vector<Argument> ProcessArguments(int argc, char** argv) {
   return arguments;
 }
 
-std::string PathForMessage(const char* path) { return path; }
+TextForm StandardOutputForm() {
+  if (!isatty(STDOUT_FILENO)) return TextForm::kShiftJis;
+  // The locale's character set, as setlocale would find it, from the
+  // variables alone: "ja_JP.UTF-8", "C.utf8" and the like.
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    locale = getenv(name);
+    if (locale != nullptr && *locale != '\0') break;
+  }
+  if (locale == nullptr) return TextForm::kShiftJis;
+  const char* dot = strchr(locale, '.');
+  if (dot == nullptr) return TextForm::kShiftJis;
+  std::string charset;
+  for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
+    if (*p != '-') charset += static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+  }
+  return charset == "utf8" ? TextForm::kUtf8 : TextForm::kShiftJis;
+}
+
+std::string PathForMessage(const char* path, TextForm) { return path; }
 
 bool InputFile::Open(const char* path) {
   Close();

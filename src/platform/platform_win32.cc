@@ -94,7 +94,14 @@ std::vector<Argument> ProcessArguments(int, char**) {
   return arguments;
 }
 
-std::string PathForMessage(const char* path) {
+TextForm StandardOutputForm() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ? TextForm::kUtf8
+                                                                : TextForm::kShiftJis;
+}
+
+std::string PathForMessage(const char* path, TextForm form) {
+  if (form == TextForm::kUtf8) return path;
   std::u16string utf16;
   if (!windows::ToUtf16(path, &utf16)) return path;
   // A character beyond the 16-bit range (a surrogate pair) that the code
@@ -256,7 +263,17 @@ void FreeBuffer(char* buffer, size_t) {
 
 void WriteStandardOutput(const char* data, size_t n) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out != nullptr && out != INVALID_HANDLE_VALUE) WriteAll(out, data, n);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  DWORD mode;
+  if (GetConsoleMode(out, &mode)) {
+    // A console shows characters: the UTF-8 text goes in as UTF-16.
+    std::u16string text;
+    if (!windows::ToUtf16(std::string_view(data, n), &text)) return;
+    DWORD written;
+    WriteConsoleW(out, Wide(text), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  WriteAll(out, data, n);
 }
 
 }  // namespace qarvel

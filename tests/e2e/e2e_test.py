@@ -11,6 +11,7 @@ POSIX parent sees of a negative exit status (-51 arrives as 205).
 
 import argparse
 import os
+import re
 import resource
 import shlex
 import shutil
@@ -538,6 +539,80 @@ class Streams(QarvelCase):
         finally:
             os.close(write_end)
         self.assertEqual((result.returncode, result.stderr), (-11 & 0xFF, b""))
+
+
+class Terminal(QarvelCase):
+    """On a terminal that shows UTF-8 the texts are UTF-8; anywhere else
+    their Shift_JIS bytes."""
+
+    def run_on_terminal(self, args, env, command=None):
+        import pty
+        import tty
+        master, slave = pty.openpty()
+        tty.setraw(slave)  # the bytes as written: no CR added before LF
+        try:
+            proc = subprocess.Popen(command or [QARVEL] + args, cwd=self.dir, stdin=slave,
+                                    stdout=slave, stderr=subprocess.PIPE,
+                                    env=dict(os.environ, **env))
+            os.close(slave)
+            slave = None
+            out = b""
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:  # the terminal closed with the tool
+                    break
+                if not chunk:
+                    break
+                out += chunk
+            proc.wait(timeout=60)
+            with proc.stderr:
+                return proc.returncode & 0xFF, out, proc.stderr.read()
+        finally:
+            os.close(master)
+            if slave is not None:
+                os.close(slave)
+
+    def test_messages_on_a_windows_console(self):
+        # Wine gives a program on a terminal a console: the texts go in as
+        # characters and read right whatever the console's code page.
+        if not PREFIX or not os.environ.get("LC_ALL", "").startswith("ja_JP"):
+            self.skipTest("a Windows build under wine in a Japanese locale")
+        exe = "Z:" + QARVEL.replace("/", "\\")
+        # In a console of code page 932, and of UTF-8 (chcp 65001).
+        self.write("utf8.bat", b"@chcp 65001 >nul\r\n@\"" + exe.encode() +
+                   b"\" missing.txt out.txt sUk\r\n")
+        for path, command in (("\ud55c\uad6d.txt", PREFIX + [QARVEL, "\ud55c\uad6d.txt", "out.txt", "sUk"]),
+                              ("missing.txt", PREFIX + ["cmd", "/c", "utf8.bat"])):
+            expected = message(-11, b"").decode("cp932").replace("[]", "[" + path + "]")
+            with self.subTest(command=command[len(PREFIX):][:2]):
+                status, out, _ = self.run_on_terminal([], {}, command)
+                shown = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", out.decode("utf-8", "replace"))
+                self.assertIn(expected, shown)
+        # Redirected, the bytes are Shift_JIS, the path in the code page.
+        path = "\ud55c\uad6d.txt"
+        self.assert_fails(-11, path.encode("cp932", errors="replace"), path, "out.txt", "sUk")
+
+    def test_messages_on_a_terminal(self):
+        if PREFIX or os.name != "posix":
+            self.skipTest("a POSIX terminal")
+        cases = [
+            (-51, "", []),
+            (-11, "\u4e00\u89a7.txt", ["\u4e00\u89a7.txt", "out.txt", "sUk"]),
+        ]
+        utf8 = {"LC_ALL": "", "LC_CTYPE": "", "LANG": "ja_JP.UTF-8"}
+        for code, path, args in cases:
+            with self.subTest(code=code):
+                sjis_bytes = message(code, path.encode("utf-8"))
+                expected = message(code, b"").decode("cp932").replace(
+                    "[]", "[" + path + "]").encode("utf-8")
+                self.assertEqual(self.run_on_terminal(args, utf8), (code & 0xFF, expected, b""))
+                for env in ({"LC_ALL": "C"}, {"LC_ALL": "ja_JP.SJIS"}):
+                    self.assertEqual(self.run_on_terminal(args, env)[1], sjis_bytes)
+                # Redirected, the bytes stay Shift_JIS whatever the locale.
+                result = subprocess.run([QARVEL] + args, cwd=self.dir, capture_output=True,
+                                        env=dict(os.environ, **utf8), timeout=60)
+                self.assertEqual(result.stdout, sjis_bytes)
 
 
 class WindowsProcess(QarvelCase):

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the Windows zip: exactly qarvel.exe, VELDRA.DLL and README.txt,
-each program with a version resource that names the product's version.
+"""Checks the Windows zip: exactly the programs, a readme, a sample and the
+license; the readme readable in Notepad (UTF-8 with a byte-order mark, CR
+LF), Japanese first, naming the sample; each program stripped of debug
+information, with a version resource in English and in Japanese that names
+the product's version.
 
     check_package.py ZIP
 """
@@ -9,22 +12,46 @@ import re
 import sys
 import zipfile
 
+FILES = ["LICENSE.txt", "README.txt", "VELDRA.DLL", "qarvel.exe", "sample.txt"]
+
 
 def main():
     path = sys.argv[1]
     version = re.search(r"qarvel-(\d+\.\d+\.\d+)-win32\.zip$", path).group(1)
+    problems = []
     with zipfile.ZipFile(path) as z:
         names = sorted(z.namelist())
-        problems = []
-        if names != ["README.txt", "VELDRA.DLL", "qarvel.exe"]:
+        if names != FILES:
             problems.append("holds %s" % names)
         for name in ("qarvel.exe", "VELDRA.DLL"):
             if name not in names:
                 continue
             data = z.read(name)
-            for text in ("VS_VERSION_INFO", "ProductVersion", version):
+            for text in ("VS_VERSION_INFO", "ProductVersion", version, "040904B0", "041104B0",
+                         "LegalCopyright"):
                 if text.encode("utf-16-le") not in data:
                     problems.append("%s: no %r in its version resource" % (name, text))
+            if b".debug_" in data:
+                problems.append("%s: carries debug information" % name)
+        if "README.txt" in names:
+            readme = z.read("README.txt")
+            if not readme.startswith(b"\xef\xbb\xbf"):
+                problems.append("README.txt: no UTF-8 byte-order mark")
+            if readme.count(b"\n") != readme.count(b"\r\n"):
+                problems.append("README.txt: a line does not end CR LF")
+            text = readme.decode("utf-8-sig")
+            japanese, _, english = text.partition("==== English ====")
+            if not english or "使い方" not in japanese:
+                problems.append("README.txt: not Japanese, then English")
+            for needed in ("sample.txt", "-51", "-22", "200000", "999", "49", "UTF-16"):
+                if needed not in japanese or needed not in english:
+                    problems.append("README.txt: %r missing in a language" % needed)
+        if "sample.txt" in names:
+            sample = z.read("sample.txt").decode("cp932")
+            if not sample.startswith("id\tname\tage\tcity"):
+                problems.append("sample.txt: not the members sample")
+        if "LICENSE.txt" in names and b"MIT License" not in z.read("LICENSE.txt"):
+            problems.append("LICENSE.txt: not the MIT License")
     for p in problems:
         print("package: " + p)
     print("package %s: %s" % (path, "ok" if not problems else "FAILED"))
