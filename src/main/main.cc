@@ -21,9 +21,10 @@ using namespace qarvel;
 namespace {
 
 // The input file, open for one pass at a time, read line by line in the
-// load pass; the output file. Static, like all of the run's working data:
-// nothing is allocated but the sort's scratch and the copy of the input
-// that the copy pass takes, each where memory allows.
+// load pass; the output file. Static, like all of the run's large working
+// data: beyond the arguments' few bytes and the output's names, nothing is
+// allocated but the sort's scratch and the copy of the input that the copy
+// pass takes, each where memory allows.
 InputFile inputFile;
 TextInput inputStream(inputFile);
 NewFile outputStream;

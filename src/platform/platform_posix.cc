@@ -167,7 +167,15 @@ bool NewFile::Create(const char* path) {
   path_ = path;
   temporary_.clear();
   const std::string folder = FolderOf(path_);
-  int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // An unnamed file is named at the end through /proc (a link from a
+  // descriptor itself needs a privilege); without /proc, or where the file
+  // system has no unnamed files, a hidden file of a new name serves.
+  int fd = -1;
+  if (access("/proc/self/fd", F_OK) == 0) {
+    fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  } else {
+    errno = EOPNOTSUPP;
+  }
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     fd = CreateHiddenFile(folder, &temporary_);
   }

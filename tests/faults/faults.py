@@ -146,10 +146,13 @@ def inject(scratch):
                  if name in ("open", "openat") and '"in.txt"' in line)
     seen = {}
     targets = []
-    for i, (name, _) in enumerate(calls):
+    unnamed = None  # which openat makes the unnamed output file
+    for i, (name, line) in enumerate(calls):
         seen[name] = seen.get(name, 0) + 1
         if i >= first and name not in ("exit_group", "exit"):
             targets.append((name, seen[name]))
+        if name == "openat" and "O_TMPFILE" in line:
+            unnamed = seen[name]
     checker = Checker()
     paths = {-11: "in.txt", -21: "out.txt", -22: "out.txt"}
     for name, n in targets:
@@ -160,6 +163,19 @@ def inject(scratch):
         result = run(["in.txt", "out.txt"] + KEYS, scratch, prefix=prefix)
         checker.check("%s #%d" % (name, n), result, out, [expected],
                       {-11, -12, -14, -15, -21, -22}, paths)
+    # A file system without unnamed files: the output is written under a
+    # hidden name beside it, renamed at the end, and nothing else is left.
+    if unnamed is not None:
+        if os.path.exists(out):
+            os.remove(out)
+        before = set(os.listdir(scratch))
+        prefix = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=openat",
+                  "-e", "inject=openat:error=EOPNOTSUPP:when=%d" % unnamed]
+        result = run(["in.txt", "out.txt"] + KEYS, scratch, prefix=prefix)
+        checker.check("no unnamed files", result, out, [expected], set(), paths)
+        left = set(os.listdir(scratch)) - before - {"out.txt"}
+        if left:
+            checker.failures.append("no unnamed files: left %s" % sorted(left))
     return checker.report("fault injection, one failing call a run")
 
 
