@@ -648,11 +648,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qarvel", required=True, help="the qarvel binary")
     parser.add_argument("--prefix", default="", help="command to run it through, e.g. wine")
+    parser.add_argument("--shard", default="0/1",
+                        help="K/N: only every Nth test, from the Kth (counted from 0)")
+    parser.add_argument("--shared-server", action="store_true",
+                        help="the caller keeps one wine server up for all shards")
     args, rest = parser.parse_known_args()
     QARVEL = os.path.abspath(args.qarvel)
     PREFIX = shlex.split(args.prefix)
     server = None
-    if PREFIX:
+    if PREFIX and not args.shared_server:
         # One wine server stays up for the whole suite: a server that shuts
         # down on its own between two runs can race with the next start.
         # Then wine sets up its prefix and services, away from any test.
@@ -666,7 +670,16 @@ def main():
             server = None
         subprocess.run(PREFIX + ["cmd", "/c", "exit"], **quiet)
     try:
-        result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+        shard, shards = (int(n) for n in args.shard.split("/"))
+        if shards > 1:
+            def flat(suite):
+                for item in suite:
+                    yield from flat(item) if isinstance(item, unittest.TestSuite) else [item]
+            tests = list(flat(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])))
+            result = unittest.TextTestRunner(verbosity=2).run(
+                unittest.TestSuite(tests[shard::shards]))
+        else:
+            result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
     finally:
         if server:
             subprocess.run([server, "-k"], stdin=subprocess.DEVNULL,

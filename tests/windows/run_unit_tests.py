@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Runs the unit tests of a Windows build, one test suite a process.
+"""Runs the unit tests of a Windows build under its emulator.
 
     run_unit_tests.py --tests PATH [--prefix "wine"] [--exclude PATTERN]
 
 32-bit wine under qemu-i386 now and then ends a process abruptly or leaves
-it hanging (the emulator or wine's client, not a test): a suite whose
-process ended without GoogleTest's closing line, or took longer than a
-suite ever needs, is run again, up to three times. A test that fails is
-never run again: its failure stands.
+it hanging: GoogleTest on Windows starts a thread that watches the main
+thread for its thread-local data, and two threads under the emulator meet
+its faults (the crashes seen sit in that code: a plain load reported as an
+illegal instruction, wine client errors, hangs). A whole run in one process
+rarely gets through, so each suite runs in a process of its own, and a
+suite cut short so (no closing line, or longer than a suite ever needs) is
+run again, up to three times.
+A test that fails is never run again: its failure stands.
 """
 
 import argparse
@@ -21,7 +25,7 @@ import tempfile
 import time
 
 ATTEMPTS = 3
-SUITE_SECONDS = 90  # the slowest suite needs about a tenth of it
+SUITE_SECONDS = 60  # the slowest suite needs about 15 s
 
 
 def run(command):
