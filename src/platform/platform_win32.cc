@@ -69,7 +69,6 @@ bool ToCodePage(const std::u16string& text, bool exact, std::string* out) {
   return !(exact && replaced);
 }
 
-
 }  // namespace
 
 // A write to a closed pipe or a full disk fails with an error already.
