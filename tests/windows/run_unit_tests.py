@@ -10,7 +10,7 @@ its faults (the crashes seen sit in that code: a plain load reported as an
 illegal instruction, wine client errors, hangs). A whole run in one process
 rarely gets through, so each suite runs in a process of its own, and a
 suite cut short so (no closing line, or longer than a suite ever needs) is
-run again, up to three times.
+run again, up to six times.
 A test that fails is never run again: its failure stands.
 """
 
@@ -24,8 +24,8 @@ import sys
 import tempfile
 import time
 
-ATTEMPTS = 3
-SUITE_SECONDS = 60  # the slowest suite needs about 15 s
+ATTEMPTS = 6
+SUITE_SECONDS = 45  # the slowest suite needs about 15 s
 
 
 def run(command):
