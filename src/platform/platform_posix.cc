@@ -189,7 +189,7 @@ bool NewFile::Write(const char* data, size_t n) {
 }
 
 NewFile::Placing NewFile::Place() {
-  // No fsync: on the benchmark it costs a fifth of the run. A run that is
+  // No fsync: on the benchmark it adds a tenth to the run. A run that is
   // ended leaves the whole output or none; a crash of the system can leave
   // the file at its path with its data not yet on disk.
   const int fd = Fd(handle_.get());
