@@ -4,10 +4,12 @@
 //    a byte-by-byte model of the reading rules finds, at the same offsets;
 //  - every lineLength is 1..999 and reads back at its lineOffset as the
 //    loaded text;
-//  - every text key slot is NUL-terminated within its 50 bytes;
+//  - the values kept for a record whose sort entry lacks some key are those
+//    the record's line gives, and every text value ends within 50 bytes;
 //  - the sort yields a permutation in which the records without a NaN stand
 //    in compareRecords' order, and records equal on every key in input
-//    order.
+//    order; the seeds hold records alike in their entries' key bytes,
+//    which only the kept values order.
 //
 // Input: one byte of key count, one byte per key (type, order, field),
 // then the file's bytes.
@@ -22,6 +24,7 @@
 
 #include "keys/keys.h"
 #include "order/order.h"
+#include "records/key_types.h"
 #include "platform/text_input.h"
 #include "records/records.h"
 #include "records/sort_entry.h"
@@ -65,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeyTable[k].orderTag[0] = (code & 8) ? 'u' : 'd';
     KeyTable[k].orderTag[1] = '\0';
   }
-  std::memset(RecordTable.data(), 0, sizeof(LineRecord) * 64);
   if (loadRecords(in) != 0) return 0;
 
   // Loading made a record of each non-empty line after the title.
@@ -77,45 +79,67 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(recordCount == static_cast<int32_t>(expected.size()));
 
+  // Each record's values, as its line gives them.
+  std::vector<std::vector<unsigned char>> values(recordCount);
   ReadBack again(file);
   for (int32_t i = 0; i < recordCount; ++i) {
-    const LineRecord& r = RecordTable[i];
+    const SortEntry& e = SortEntries[i];
     std::string text = Stripped(expected[i].text);
-    Check(r.lineOffset == expected[i].offset);
-    Check(r.lineLength >= 1 && r.lineLength <= 999);
-    Check(r.lineLength == static_cast<int32_t>(text.size()));
+    Check(e.record == static_cast<uint32_t>(i));
+    Check(e.lineOffset == expected[i].offset);
+    Check(e.lineLength >= 1 && e.lineLength <= 999);
+    Check(e.lineLength == text.size());
     char scratch[kLineBufferSize];
     std::string_view back;
-    Check(again.ReadTextAt(r.lineOffset, r.lineLength, scratch, &back));
+    Check(again.ReadTextAt(e.lineOffset, static_cast<int>(e.lineLength), scratch, &back));
     Check(back == text);
+    unsigned char taken[kMaxRecordBytes];
+    size_t size = takeKeyValues(text.c_str(), taken);
+    values[i].assign(taken, taken + size);
+    if (!e.complete) Check(std::memcmp(RecordTable[i].values, taken, size) == 0);
+    const unsigned char* value = taken;
     for (int32_t k = 0; k < keyCount; ++k) {
-      Check(std::memchr(r.textKeys[k], '\0', kTextKeySize) != nullptr);
+      switch (KeyTable[k].typeTag[0]) {
+        case 's': {
+          size_t length = std::strlen(reinterpret_cast<const char*>(value));
+          Check(length < kTextKeySize);
+          value += length + 1;
+          break;
+        }
+        case 'l': value += 4; break;
+        case 'd': value += 8; break;
+      }
     }
+    Check(value == taken + size);
   }
 
-  auto hasNan = [](const LineRecord& r) {
+  auto hasNan = [&](uint32_t record) {
+    const unsigned char* value = values[record].data();
     for (int32_t k = 0; k < keyCount; ++k) {
-      if (KeyTable[k].typeTag[0] == 'd' && std::isnan(r.doubleKeys[k])) return true;
+      switch (KeyTable[k].typeTag[0]) {
+        case 's': value += std::strlen(reinterpret_cast<const char*>(value)) + 1; break;
+        case 'l': value += 4; break;
+        case 'd': if (std::isnan(RealKey::Load(value))) return true; break;
+      }
     }
     return false;
   };
   sortRecords();
   std::vector<bool> seen(recordCount);
-  int32_t previous = -1;  // the last record without a NaN
+  int64_t previous = -1;  // the last record without a NaN
   for (int32_t i = 0; i < recordCount; ++i) {
     const SortEntry& e = SortEntries[i];
     Check(e.record < static_cast<uint32_t>(recordCount));
     Check(!seen[e.record]);
     seen[e.record] = true;
-    const LineRecord& r = RecordTable[e.record];
-    Check(e.lineOffset == r.lineOffset &&
-          static_cast<int32_t>(e.lineLength) == r.lineLength);
-    if (hasNan(r)) continue;
+    Check(e.lineOffset == expected[e.record].offset &&
+          e.lineLength == Stripped(expected[e.record].text).size());
+    if (hasNan(e.record)) continue;
     if (previous >= 0) {
-      int32_t c = compareRecords(RecordTable[previous], r);
-      Check(c < 0 || (c == 0 && previous < static_cast<int32_t>(e.record)));
+      int32_t c = compareRecords({values[previous].data()}, {values[e.record].data()});
+      Check(c < 0 || (c == 0 && previous < static_cast<int64_t>(e.record)));
     }
-    previous = static_cast<int32_t>(e.record);
+    previous = e.record;
   }
   return 0;
 }

@@ -23,8 +23,8 @@ namespace {
 // The input file, open for one pass at a time, read line by line in the
 // load pass; the output file. Static, like all of the run's large working
 // data: beyond the arguments' few bytes and the output's names, nothing is
-// allocated but the sort's scratch and the copy of the input that the copy
-// pass takes, each where memory allows.
+// allocated but the copy of the input that the copy pass takes where
+// memory allows.
 InputFile inputFile;
 TextInput inputStream(inputFile);
 NewFile outputStream;
@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
     return reportFailure(status, outputPath);
   }
   sortRecords();
+  // The sort was the last to need the records' key values: their memory
+  // goes back before the copy pass takes the input's.
+  RecordTable.Release();
 
   // Copy pass.
   if (!inputFile.Open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <utility>
 
 #include "keys/keys.h"
-#include "platform/platform.h"
 #include "records/key_types.h"
 
 namespace qarvel {
@@ -13,10 +13,12 @@ namespace {
 
 template <bool nanGreatest>
 int32_t compareKeys(const LineRecord& a, const LineRecord& b) {
+  const unsigned char* x = a.values;
+  const unsigned char* y = b.values;
   for (int32_t k = 0; k < keyCount; ++k) {
     const SortKey& key = KeyTable[k];
     int32_t result =
-        forKeyType(key, [&](auto type) { return type.template Compare<nanGreatest>(a, b, k); });
+        forKeyType(key, [&](auto type) { return type.template Compare<nanGreatest>(x, y); });
     if (result != 0) return key.orderTag[0] == 'u' ? result : -result;
   }
   return 0;
@@ -36,10 +38,12 @@ int32_t compareRecordsTotal(const LineRecord& a, const LineRecord& b) {
 
 namespace {
 
-// The order of entries alike in every key byte: the records, where a key
-// was left out of the bytes, then input order.
+// The order of entries alike in every key byte: their records' values,
+// where the bytes do not hold every key, then input order. Such entries
+// are either both complete or neither: the bytes of a complete entry end
+// with its last key, so an entry alike in them holds the same keys.
 bool TiedEntryLess(const SortEntry& a, const SortEntry& b) {
-  if (!(a.complete && b.complete)) {
+  if (!a.complete) {
     int32_t c = compareRecordsTotal(RecordTable[a.record], RecordTable[b.record]);
     if (c != 0) return c < 0;
   }
@@ -98,8 +102,8 @@ void InsertionSort(SortEntry* entries, size_t count) {
 // `endInFrom`, else in `to`; the other serves as scratch. Small buckets,
 // and entries alike in every byte, go to a comparison sort. Every step only
 // counts and copies within the given entries, so it stays in bounds.
-void RadixSort(SortEntry* from, SortEntry* to, size_t count, size_t byte,
-               bool endInFrom) {
+void RadixSortThrough(SortEntry* from, SortEntry* to, size_t count, size_t byte,
+                      bool endInFrom) {
   if (count <= kSmall || (byte = FirstDifferingByte(from, count, byte)) == kKeyBytes) {
     SortEntry* out = endInFrom ? from : to;
     if (!endInFrom) std::copy(from, from + count, to);
@@ -115,28 +119,64 @@ void RadixSort(SortEntry* from, SortEntry* to, size_t count, size_t byte,
   for (uint32_t d = 0, sum = 0; d < 256; sum += size[d], ++d) next[d] = sum;
   for (size_t i = 0; i < count; ++i) to[next[Digit(from[i], byte)]++] = from[i];
   for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
-    if (size[d] > 0) RadixSort(to + start, from + start, size[d], byte + 1, !endInFrom);
+    if (size[d] > 0) RadixSortThrough(to + start, from + start, size[d], byte + 1, !endInFrom);
   }
 }
+
+// Sorts entries[0..count-1], alike in their key bytes before `byte`, into
+// EntryLess order in place, as RadixSortThrough does, moving them through
+// `scratch` (room for `room` entries) once they fit there. Until then,
+// each level sorts in place: it counts the entries of each value of the
+// first byte in which they differ, which gives each value its bucket, then
+// takes each misplaced entry to the next free place of its own bucket,
+// taking up the entry found there in turn, until every bucket holds its
+// own; then it sorts each bucket on the next byte.
+void RadixSort(SortEntry* entries, size_t count, size_t byte, SortEntry* scratch, size_t room) {
+  if (count <= room || count <= kSmall) {
+    RadixSortThrough(entries, scratch, count, byte, true);
+    return;
+  }
+  byte = FirstDifferingByte(entries, count, byte);
+  if (byte == kKeyBytes) {
+    std::sort(entries, entries + count, EntryLess);
+    return;
+  }
+  uint32_t size[256] = {}, next[256], end[256];
+  for (size_t i = 0; i < count; ++i) ++size[Digit(entries[i], byte)];
+  for (uint32_t d = 0, sum = 0; d < 256; ++d) {
+    next[d] = sum;
+    sum += size[d];
+    end[d] = sum;
+  }
+  for (size_t d = 0; d < 256; ++d) {
+    while (next[d] < end[d]) {
+      SortEntry item = entries[next[d]];
+      for (size_t digit = Digit(item, byte); digit != d; digit = Digit(item, byte)) {
+        std::swap(item, entries[next[digit]++]);
+      }
+      entries[next[d]++] = item;
+    }
+  }
+  for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
+    if (size[d] > 1) RadixSort(entries + start, size[d], byte + 1, scratch, room);
+  }
+}
+
+// The scratch of the sort: an eighth of the most entries there can be.
+// The sort moves a group of entries through it once the group fits, and
+// sorts larger groups in place.
+constexpr size_t kScratchEntries = kMaxRecords / 8;
+LargeTable<SortEntry, kScratchEntries> SortScratch;
 
 }  // namespace
 
-void sortEntries(SortEntry* entries, size_t count, SortEntry* scratch) {
-  if (scratch == nullptr) {
-    std::sort(entries, entries + count, EntryLess);
-  } else {
-    RadixSort(entries, scratch, count, 0, true);
-  }
-}
-
 void sortRecords() {
   const size_t count = static_cast<size_t>(recordCount);
-  // Room to move the entries into, for the time of the sort; where memory
-  // is short, a comparison sort in place gives the same order, slower.
-  const size_t bytes = count * sizeof(SortEntry);
-  char* scratch = AllocateBuffer(bytes);
-  sortEntries(SortEntries.data(), count, reinterpret_cast<SortEntry*>(scratch));
-  FreeBuffer(scratch, bytes);
+  // A small input needs only a small part of the scratch: an eighth of
+  // its entries, as a large one does.
+  const size_t room = std::min(kScratchEntries, std::max(count / 8, kSmall));
+  SortScratch.Reach(room);
+  RadixSort(SortEntries.data(), count, 0, SortScratch.data(), room);
 }
 
 }  // namespace qarvel

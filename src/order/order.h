@@ -10,10 +10,11 @@
 
 namespace qarvel {
 
-// Compares two records key by key in KeyTable order: text as unsigned
-// bytes, integers as signed 32-bit, reals with -0 == +0 (a NaN on either
-// side makes `a` the greater). The first unequal key decides, turned round
-// when it is descending. Returns -1 (a first), +1 (a after) or 0.
+// Compares two records' key values key by key in KeyTable order: text as
+// unsigned bytes, integers as signed 32-bit, reals with -0 == +0 (a NaN on
+// either side makes `a` the greater). The first unequal key decides,
+// turned round when it is descending. Returns -1 (a first), +1 (a after)
+// or 0.
 int32_t compareRecords(const LineRecord& a, const LineRecord& b);
 
 // The order the sort gives: compareRecords wherever no NaN decides, with a
@@ -23,15 +24,9 @@ int32_t compareRecords(const LineRecord& a, const LineRecord& b);
 int32_t compareRecordsTotal(const LineRecord& a, const LineRecord& b);
 
 // Puts SortEntries[0..recordCount-1] in compareRecordsTotal's order,
-// records that compare equal in input order. It always finishes and never
-// looks outside those entries.
+// records that compare equal in input order, in place. It always finishes
+// and never looks outside those entries.
 void sortRecords();
-
-// Sorts `entries` (`count` of them, made by prepareSortEntry) as
-// sortRecords does: with a most-significant-byte radix sort that moves
-// them through `scratch` (room for `count` entries), or with a comparison
-// sort in place where `scratch` is null. The same order either way.
-void sortEntries(SortEntry* entries, size_t count, SortEntry* scratch);
 
 }  // namespace qarvel
 

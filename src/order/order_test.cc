@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "records/key_types.h"
+
 namespace qarvel {
 namespace {
 
@@ -32,22 +34,18 @@ struct Value {
   double number = 0;
 };
 
-LineRecord Record(const std::vector<Value>& values) {
-  LineRecord r{};
+// Key values laid out as loading lays them out, one per key.
+std::vector<unsigned char> Bytes(const std::vector<Value>& values) {
+  unsigned char bytes[kMaxRecordBytes];
+  unsigned char* out = bytes;
   for (size_t k = 0; k < values.size(); ++k) {
     switch (KeyTable[k].typeTag[0]) {
-      case 's':
-        std::strncpy(r.textKeys[k], values[k].text.c_str(), kTextKeySize - 1);
-        break;
-      case 'l':
-        r.longKeys[k] = static_cast<int32_t>(values[k].number);
-        break;
-      case 'd':
-        r.doubleKeys[k] = values[k].number;
-        break;
+      case 's': TextKey::Store(values[k].text.c_str(), out); break;
+      case 'l': LongKey::Store(static_cast<int32_t>(values[k].number), out); break;
+      case 'd': RealKey::Store(values[k].number, out); break;
     }
   }
-  return r;
+  return {bytes, out};
 }
 
 struct CompareCase {
@@ -86,12 +84,27 @@ TEST(CompareRecordsTest, KeyByKey) {
   for (const CompareCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetKeys(c.keys);
-    EXPECT_EQ(compareRecords(Record(c.a), Record(c.b)), c.result);
+    std::vector<unsigned char> a = Bytes(c.a), b = Bytes(c.b);
+    EXPECT_EQ(compareRecords({a.data()}, {b.data()}), c.result);
   }
 }
 
-// Random records whose keys often tie, share long prefixes, and hold the
-// awkward values: signed zeros, NaN, extremes, texts of 49 bytes.
+// The key values of the records the tests make, by record number.
+std::vector<std::vector<unsigned char>> table;
+
+LineRecord Values(uint32_t record) { return {table[record].data()}; }
+
+// Makes the records of `table`, in turn.
+void AddRecords() {
+  clearRecords();
+  for (size_t i = 0; i < table.size(); ++i) {
+    addRecord(static_cast<int32_t>(i), 1, table[i].data(), table[i].size());
+  }
+}
+
+// Random records whose keys often tie, share long prefixes (past the sort
+// entries' key bytes too), and hold the awkward values: signed zeros, NaN,
+// extremes, texts of 49 bytes.
 void FillRandomTable(std::mt19937& random, int32_t count) {
   static const std::vector<std::string> texts = {
       "", "a", "ab", "abc", "B", "\x83\x41", "\x83\x41\x83\x42",
@@ -102,28 +115,43 @@ void FillRandomTable(std::mt19937& random, int32_t count) {
   static const std::vector<double> numbers = {
       0.0, -0.0, 1.0, -1.0, 1e300, -1e300, 2147483647.0, -2147483648.0,
       std::numeric_limits<double>::infinity(), 5e-324};
-  static const std::vector<int32_t> longs = {0, 1, -1, 7, 2147483647,
-                                             -2147483647 - 1};
+  static const std::vector<double> longs = {0, 1, -1, 7, 2147483647, -2147483648.0};
+  table.clear();
   for (int32_t i = 0; i < count; ++i) {
-    LineRecord& r = RecordTable[i];
-    r = LineRecord{};
-    r.lineOffset = i;
+    std::vector<Value> values(keyCount);
     for (int32_t k = 0; k < keyCount; ++k) {
-      const std::string& text = texts[random() % texts.size()];
-      std::memcpy(r.textKeys[k], text.c_str(), text.size() + 1);
-      r.longKeys[k] = longs[random() % longs.size()];
-      r.doubleKeys[k] = numbers[random() % numbers.size()];
+      values[k].text = texts[random() % texts.size()];
+      values[k].number = KeyTable[k].typeTag[0] == 'l' ? longs[random() % longs.size()]
+                                                        : numbers[random() % numbers.size()];
     }
-    prepareSortEntry(i);
+    table.push_back(Bytes(values));
   }
-  recordCount = count;
+  AddRecords();
+}
+
+// The records in the order the sort gave.
+std::vector<uint32_t> SortedRecords() {
+  std::vector<uint32_t> order;
+  for (int32_t i = 0; i < recordCount; ++i) order.push_back(SortEntries[i].record);
+  return order;
+}
+
+// The order the sort must give: compareRecordsTotal's, equal records in
+// input order.
+std::vector<uint32_t> ExpectedOrder() {
+  std::vector<uint32_t> order(table.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [](uint32_t a, uint32_t b) {
+    return compareRecordsTotal(Values(a), Values(b)) < 0;
+  });
+  return order;
 }
 
 TEST(SortRecordsTest, OrdersAsCompareRecordsAndKeepsTiesInInputOrder) {
   std::mt19937 random(2026);
   const std::vector<std::vector<std::string>> key_sets = {
       {"sU"}, {"sD"}, {"lU"}, {"lD"}, {"dU"}, {"dD"},
-      {"sU", "lD", "dU"}, {"lU", "sD"}, {"dD", "lU", "sU"},
+      {"sU", "lD", "dU"}, {"lU", "sD"}, {"dD", "lU", "sU"}, {"sD", "sU", "sD"},
       {"sU", "sU", "sD", "lU", "lD", "dU", "dD", "sU", "lU", "dU"},
   };
   for (const auto& keys : key_sets) {
@@ -131,45 +159,54 @@ TEST(SortRecordsTest, OrdersAsCompareRecordsAndKeepsTiesInInputOrder) {
     SetKeys(keys);
     FillRandomTable(random, 3000);
     sortRecords();
-    std::vector<bool> seen(3000);
-    for (int32_t i = 0; i < recordCount; ++i) {
-      ASSERT_FALSE(seen[SortEntries[i].record]);
-      seen[SortEntries[i].record] = true;
-      if (i == 0) continue;
-      const LineRecord& a = RecordTable[SortEntries[i - 1].record];
-      const LineRecord& b = RecordTable[SortEntries[i].record];
-      int32_t c = compareRecords(a, b);
+    const std::vector<uint32_t> order = SortedRecords();
+    ASSERT_EQ(order, ExpectedOrder());
+    for (size_t i = 1; i < order.size(); ++i) {
+      int32_t c = compareRecords(Values(order[i - 1]), Values(order[i]));
       ASSERT_LE(c, 0) << "at " << i;
       if (c == 0) {
-        ASSERT_LT(a.lineOffset, b.lineOffset) << "at " << i;
+        ASSERT_LT(order[i - 1], order[i]) << "at " << i;
       }
     }
   }
+}
+
+TEST(SortRecordsTest, LargeGroupsTiedOnTheKeyBytes) {
+  // Thousands of records alike in their first 24 key bytes, which only
+  // their kept values tell apart; many alike in every key.
+  std::mt19937 random(5);
+  SetKeys({"sD", "lU"});
+  table.clear();
+  for (int32_t i = 0; i < 5000; ++i) {
+    std::string text = "a-prefix-of-thirty-bytes-long-" + std::to_string(random() % 300);
+    table.push_back(Bytes({{text}, {"", static_cast<double>(random() % 3)}}));
+  }
+  AddRecords();
+  sortRecords();
+  EXPECT_EQ(SortedRecords(), ExpectedOrder());
 }
 
 TEST(SortRecordsTest, NansDoNotBreakTheSort) {
   std::mt19937 random(7);
   SetKeys({"dU", "lD"});
   FillRandomTable(random, 5000);
-  for (int32_t i = 0; i < recordCount; i += 3) {
-    RecordTable[i].doubleKeys[0] = std::numeric_limits<double>::quiet_NaN();
-    prepareSortEntry(i);
-  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (size_t i = 0; i < table.size(); i += 3) std::memcpy(table[i].data(), &nan, sizeof nan);
+  AddRecords();
   sortRecords();
-  std::vector<int32_t> order;
-  for (int32_t i = 0; i < recordCount; ++i) order.push_back(SortEntries[i].record);
+  std::vector<uint32_t> order = SortedRecords();
+  EXPECT_EQ(order, ExpectedOrder());
   // The records without a NaN keep compareRecords' order among themselves.
-  const LineRecord* previous = nullptr;
-  for (int32_t index : order) {
-    const LineRecord& r = RecordTable[index];
-    if (std::isnan(r.doubleKeys[0])) continue;
-    if (previous != nullptr) {
-      ASSERT_LE(compareRecords(*previous, r), 0);
+  int64_t previous = -1;
+  for (uint32_t record : order) {
+    if (record % 3 == 0) continue;
+    if (previous >= 0) {
+      ASSERT_LE(compareRecords(Values(static_cast<uint32_t>(previous)), Values(record)), 0);
     }
-    previous = &r;
+    previous = record;
   }
   std::sort(order.begin(), order.end());
-  for (int32_t i = 0; i < recordCount; ++i) ASSERT_EQ(order[i], i);
+  for (int32_t i = 0; i < recordCount; ++i) ASSERT_EQ(order[i], static_cast<uint32_t>(i));
 }
 
 TEST(SortRecordsTest, ANanMovesOnlyItsOwnRecord) {
@@ -180,19 +217,13 @@ TEST(SortRecordsTest, ANanMovesOnlyItsOwnRecord) {
            {"dU", "dU", "dU", "dU"}, {"dU", "dU", "dU", "dD"}}) {
     SCOPED_TRACE(keys.back());
     SetKeys(keys);
-    const double values[] = {1, nan, 0};
-    recordCount = 3;
-    for (int32_t i = 0; i < 3; ++i) {
-      RecordTable[i] = LineRecord{};
-      RecordTable[i].doubleKeys[3] = values[i];
-      prepareSortEntry(i);
-    }
+    table.clear();
+    for (double value : {1.0, nan, 0.0}) table.push_back(Bytes({{}, {}, {}, {"", value}}));
+    AddRecords();
     sortRecords();
     std::vector<uint32_t> numbers;
-    for (int32_t i = 0; i < 3; ++i) {
-      if (!std::isnan(RecordTable[SortEntries[i].record].doubleKeys[3])) {
-        numbers.push_back(SortEntries[i].record);
-      }
+    for (uint32_t record : SortedRecords()) {
+      if (record != 1) numbers.push_back(record);
     }
     const std::vector<uint32_t> expected =
         keys.back() == "dU" ? std::vector<uint32_t>{2, 0}
@@ -201,34 +232,16 @@ TEST(SortRecordsTest, ANanMovesOnlyItsOwnRecord) {
   }
 }
 
-TEST(SortRecordsTest, TheSortInPlaceGivesTheSameOrder) {
-  // Where no scratch memory can be had, a comparison sort in place runs
-  // instead of the radix sort: the order must not change.
-  std::mt19937 random(11);
-  for (const auto& keys : std::vector<std::vector<std::string>>{
-           {"sU", "lD", "dU"}, {"dD", "lU", "sU", "sD"}}) {
-    SetKeys(keys);
-    FillRandomTable(random, 4000);
-    std::vector<SortEntry> radix(SortEntries.data(), SortEntries.data() + recordCount);
-    std::vector<SortEntry> scratch(recordCount);
-    sortEntries(radix.data(), radix.size(), scratch.data());
-    std::vector<SortEntry> inPlace(SortEntries.data(), SortEntries.data() + recordCount);
-    sortEntries(inPlace.data(), inPlace.size(), nullptr);
-    ASSERT_EQ(inPlace.size(), radix.size());
-    for (size_t i = 0; i < radix.size(); ++i) {
-      ASSERT_EQ(inPlace[i].record, radix[i].record) << "at " << i;
-    }
-  }
-}
-
 TEST(SortRecordsTest, NoRecordOrOne) {
   SetKeys({"sU"});
-  recordCount = 0;
+  table.clear();
+  AddRecords();
   sortRecords();
-  recordCount = 1;
-  prepareSortEntry(0);
+  EXPECT_EQ(recordCount, 0);
+  table.push_back(Bytes({{"only"}}));
+  AddRecords();
   sortRecords();
-  EXPECT_EQ(SortEntries[0].record, 0u);
+  EXPECT_EQ(SortedRecords(), std::vector<uint32_t>{0});
 }
 
 }  // namespace

@@ -11,29 +11,38 @@ namespace qarvel {
 
 // N items of T, zero at the start of the process, aligned so that the
 // platform's large pages can cover them. Its memory is faulted in a step
-// ahead of the writes, each step as large as all the steps before it
-// (2 MiB at least): a small input touches little of the table, and a large
-// one takes few calls.
+// ahead of the writes, as one call in place of a fault a page: in small
+// steps over its first large page, so that a small input touches little
+// more than it needs, then a large page at a time.
 template <class T, size_t N>
 class LargeTable {
  public:
   T& operator[](size_t i) { return items_[i]; }
   const T& operator[](size_t i) const { return items_[i]; }
   T* data() { return items_; }
+  const T* data() const { return items_; }
 
   // Says that items 0..count-1 are about to be written.
   void Reach(size_t count) {
     const size_t end = count * sizeof(T);
     if (end <= ready_) return;
     if (ready_ == 0) PrepareLargeTable(items_, sizeof items_);
-    const size_t next =
-        std::min(sizeof items_, std::max(end, ready_ + std::max(ready_, kFirstStep)));
+    const size_t step = ready_ < kLargeStep ? kSmallStep : kLargeStep;
+    const size_t next = std::min(sizeof items_, (end + step - 1) / step * step);
     FaultInForWrite(reinterpret_cast<char*>(items_) + ready_, next - ready_);
     ready_ = next;
   }
 
+  // Gives the memory of the items written so far back to the system.
+  // Their contents are undefined until they are written again.
+  void Release() {
+    if (ready_ > 0) ReleaseMemory(items_, ready_);
+    ready_ = 0;
+  }
+
  private:
-  static constexpr size_t kFirstStep = size_t{2} << 20;
+  static constexpr size_t kSmallStep = size_t{64} << 10;
+  static constexpr size_t kLargeStep = std::max(kLargeTableAlignment, kSmallStep);
 
   alignas(kLargeTableAlignment) T items_[N];
   size_t ready_ = 0;  // bytes faulted in

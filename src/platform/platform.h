@@ -182,6 +182,11 @@ void PrepareLargeTable(void* base, size_t size);
 // page. Changes no byte; may do nothing.
 void FaultInForWrite(void* base, size_t size);
 
+// Says that the contents of [base, base + size), part of a table prepared
+// as above, are no longer needed: the platform may take back the memory.
+// The bytes are undefined until written again; may do nothing.
+void ReleaseMemory(void* base, size_t size);
+
 // Memory for a buffer as large as a file, or null when it cannot be had.
 // Its content is undefined. FreeBuffer gives it back.
 char* AllocateBuffer(size_t size);

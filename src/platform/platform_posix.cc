@@ -232,10 +232,12 @@ void NewFile::Discard() {
 
 void PrepareLargeTable(void* base, size_t size) {
 #ifdef MADV_HUGEPAGE
-  // Only whole huge pages inside the table can be advised.
+  // Huge pages from the second one on: a table that stays within its first
+  // huge page is written in small pages, none of them touched in vain.
+  if (size <= kHugePage) return;
   void* start;
   size_t length;
-  WholePages(base, size, kHugePage, &start, &length);
+  WholePages(static_cast<char*>(base) + kHugePage, size - kHugePage, kHugePage, &start, &length);
   if (length > 0) madvise(start, length, MADV_HUGEPAGE);
 #else
   (void)base;
@@ -257,9 +259,18 @@ void FaultInForWrite(void* base, size_t size) {
 #endif
 }
 
+void ReleaseMemory(void* base, size_t size) {
+  // Whole small pages; they read as zero when next touched.
+  void* start;
+  size_t length;
+  WholePages(base, size, static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), &start, &length);
+  if (length > 0) madvise(start, length, MADV_DONTNEED);
+}
+
 char* AllocateBuffer(size_t size) {
   // Whole huge pages, from a huge page boundary on: the buffer is read at
-  // random places, and large pages spare a TLB miss at each.
+  // random places, and large pages spare a TLB miss at each (on a virtual
+  // machine, small pages make reading it several times slower).
   const size_t length = RoundUp(size == 0 ? 1 : size, kHugePage);
   void* memory = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -271,8 +282,13 @@ char* AllocateBuffer(size_t size) {
   if (slack_end > aligned + length) {
     munmap(reinterpret_cast<void*>(aligned + length), slack_end - aligned - length);
   }
-  PrepareLargeTable(reinterpret_cast<void*>(aligned), length);
-  return reinterpret_cast<char*>(aligned);
+  char* buffer = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(buffer, length, MADV_HUGEPAGE);
+#endif
+  // It is about to be filled whole: one call instead of a fault a page.
+  FaultInForWrite(buffer, length);
+  return buffer;
 }
 
 void FreeBuffer(char* buffer, size_t size) {

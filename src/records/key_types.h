@@ -1,7 +1,12 @@
-// What each key type does, in one place per type: where its value lies in
-// a record, how it is taken from a line, how two values compare, and how a
-// value is packed into a sort entry's key bytes. forKeyType picks the type
-// of a key.
+// What each key type does, in one place per type: how its value is laid
+// out among a record's key values, how it is taken from a line, how two
+// values compare, and how a value is packed into a sort entry's key bytes.
+// forKeyType picks the type of a key.
+//
+// A record's key values stand one right after the other, KeyTable[0] to
+// KeyTable[keyCount - 1], each as its type lays it out, with nothing
+// between them. Functions that read or write a value take a pointer to
+// it by reference and move it past the value.
 #ifndef QARVEL_RECORDS_KEY_TYPES_H_
 #define QARVEL_RECORDS_KEY_TYPES_H_
 
@@ -24,13 +29,13 @@ class KeyPacker {
   static constexpr size_t kKeyBytes = 24;
 
   // Appends the NUL-terminated `text` with its NUL (so a shorter text
-  // orders first), as far as it fits; false when it did not all fit. Byte
-  // by byte: the text was just stored that way, and a wider read of it
-  // would wait for those stores.
-  bool PutText(const char* text, bool descending) {
+  // orders first), as far as it fits. True, with `text` moved past the
+  // NUL, when it all fitted. Byte by byte: the text was just stored that
+  // way, and a wider read of it would wait for those stores.
+  bool PutText(const unsigned char*& text, bool descending) {
     const unsigned char flip = descending ? 0xFF : 0x00;
     while (used_ < kKeyBytes) {
-      unsigned char c = static_cast<unsigned char>(*text++);
+      unsigned char c = *text++;
       bytes_[used_++] = c ^ flip;
       if (c == '\0') return true;
     }
@@ -64,65 +69,94 @@ class KeyPacker {
   size_t used_ = 0;
 };
 
-// Key values compare as -1, 0 or +1, before the key's direction applies.
-// With `nanGreatest`, a NaN is greater than every number and equal to
-// another NaN; without, a NaN on either side makes the first value the
-// greater (the order of compareRecords, which is not consistent).
+// Key values compare as -1, 0 or +1, before the key's direction applies;
+// when they are equal, both pointers have moved past them. With
+// `nanGreatest`, a NaN is greater than every number and equal to another
+// NaN; without, a NaN on either side makes the first value the greater
+// (the order of compareRecords, which is not consistent).
 
-// "s": the first 49 bytes of the field, compared as unsigned bytes.
+// "s": the first 49 bytes of the field and a NUL, compared as unsigned
+// bytes.
 struct TextKey {
-  static void Take(const char* line, int32_t field, LineRecord& record, int32_t k) {
+  static void Store(const char* text, unsigned char*& out) {
+    int i = 0;
+    for (; i < kTextKeySize - 1 && text[i] != '\0'; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    out[i] = '\0';
+    out += i + 1;
+  }
+  static void Take(const char* line, int32_t field, unsigned char*& out) {
     char text[kFieldTextMax + 1];
     FieldText(line, text, field);
-    char* slot = record.textKeys[k];
-    int i = 0;
-    for (; i < kTextKeySize - 1 && text[i] != '\0'; ++i) slot[i] = text[i];
-    slot[i] = '\0';
+    Store(text, out);
   }
   template <bool nanGreatest>
-  static int32_t Compare(const LineRecord& a, const LineRecord& b, int32_t k) {
-    // strcmp orders by the first differing byte taken as unsigned.
-    int c = std::strcmp(a.textKeys[k], b.textKeys[k]);
-    return (c > 0) - (c < 0);
+  static int32_t Compare(const unsigned char*& a, const unsigned char*& b) {
+    for (;; ++a, ++b) {
+      if (*a != *b) return *a < *b ? -1 : 1;
+      if (*a == '\0') break;
+    }
+    ++a;
+    ++b;
+    return 0;
   }
-  static bool Pack(const LineRecord& record, int32_t k, bool descending, KeyPacker& packer) {
-    return packer.PutText(record.textKeys[k], descending);
+  static bool Pack(const unsigned char*& value, bool descending, KeyPacker& packer) {
+    return packer.PutText(value, descending);
   }
 };
 
-// "l": a signed 32-bit integer.
+// "l": a signed 32-bit integer, 4 bytes in the machine's order.
 struct LongKey {
-  static void Take(const char* line, int32_t field, LineRecord& record, int32_t k) {
+  static void Store(int32_t value, unsigned char*& out) {
+    std::memcpy(out, &value, sizeof value);
+    out += sizeof value;
+  }
+  static void Take(const char* line, int32_t field, unsigned char*& out) {
     int32_t value;
     FieldLong(line, &value, field);
-    record.longKeys[k] = value;
+    Store(value, out);
+  }
+  static int32_t Load(const unsigned char*& in) {
+    int32_t value;
+    std::memcpy(&value, in, sizeof value);
+    in += sizeof value;
+    return value;
   }
   template <bool nanGreatest>
-  static int32_t Compare(const LineRecord& a, const LineRecord& b, int32_t k) {
-    int32_t x = a.longKeys[k], y = b.longKeys[k];
+  static int32_t Compare(const unsigned char*& a, const unsigned char*& b) {
+    int32_t x = Load(a), y = Load(b);
     return (x > y) - (x < y);
   }
-  static bool Pack(const LineRecord& record, int32_t k, bool descending, KeyPacker& packer) {
-    return packer.PutBigEndian<4>(static_cast<uint32_t>(record.longKeys[k]) ^ 0x80000000u,
-                                  descending);
+  static bool Pack(const unsigned char*& value, bool descending, KeyPacker& packer) {
+    return packer.PutBigEndian<4>(static_cast<uint32_t>(Load(value)) ^ 0x80000000u, descending);
   }
 };
 
-// "d": a 64-bit real; -0 and +0 are equal.
+// "d": a 64-bit IEEE 754 double, 8 bytes in the machine's order; -0 and +0
+// are equal.
 struct RealKey {
-  static void Take(const char* line, int32_t field, LineRecord& record, int32_t k) {
+  static void Store(double value, unsigned char*& out) {
+    std::memcpy(out, &value, sizeof value);
+    out += sizeof value;
+  }
+  static void Take(const char* line, int32_t field, unsigned char*& out) {
     double value;
     FieldDouble(line, &value, field);
-    record.doubleKeys[k] = value;
+    Store(value, out);
+  }
+  static double Load(const unsigned char*& in) {
+    double value;
+    std::memcpy(&value, in, sizeof value);
+    in += sizeof value;
+    return value;
   }
   template <bool nanGreatest>
-  static int32_t Compare(const LineRecord& a, const LineRecord& b, int32_t k) {
-    double x = a.doubleKeys[k], y = b.doubleKeys[k];
+  static int32_t Compare(const unsigned char*& a, const unsigned char*& b) {
+    double x = Load(a), y = Load(b);
     if (nanGreatest && (x != x || y != y)) return (x != x) - (y != y);
     return x < y ? -1 : x == y ? 0 : 1;  // a NaN makes a the greater
   }
-  static bool Pack(const LineRecord& record, int32_t k, bool descending, KeyPacker& packer) {
-    return packer.PutBigEndian<8>(OrderedBits(record.doubleKeys[k]), descending);
+  static bool Pack(const unsigned char*& value, bool descending, KeyPacker& packer) {
+    return packer.PutBigEndian<8>(OrderedBits(Load(value)), descending);
   }
   // The bits of `value`, turned so that unsigned order is numeric order;
   // -0 and +0 become the same, and a NaN goes above +infinity.

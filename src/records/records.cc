@@ -1,5 +1,6 @@
 #include "records/records.h"
 
+#include <cstring>
 #include <limits>
 
 #include "records/key_types.h"
@@ -7,25 +8,55 @@
 
 namespace qarvel {
 
-LargeTable<LineRecord, kMaxRecords> RecordTable;
 int32_t recordCount;
+RecordValues RecordTable;
+
+static_assert(size_t{kMaxRecords} * kMaxRecordBytes <= std::numeric_limits<uint32_t>::max(),
+              "a start in the RecordTable fits 32 bits");
+
+void RecordValues::Keep(int32_t index, const unsigned char* values, size_t size) {
+  start_.Reach(static_cast<size_t>(index) + 1);
+  bytes_.Reach(used_ + size);
+  start_[index] = static_cast<uint32_t>(used_);
+  std::memcpy(bytes_.data() + used_, values, size);
+  used_ += size;
+}
+
+void RecordValues::Release() {
+  used_ = 0;
+  start_.Release();
+  bytes_.Release();
+}
+
+size_t takeKeyValues(const char* line, unsigned char* values) {
+  unsigned char* out = values;
+  for (int32_t k = 0; k < keyCount; ++k) {
+    const SortKey& key = KeyTable[k];
+    forKeyType(key, [&](auto type) { type.Take(line, key.fieldNumber, out); });
+  }
+  return static_cast<size_t>(out - values);
+}
+
+void clearRecords() {
+  recordCount = 0;
+  RecordTable.Clear();
+}
+
+void addRecord(int32_t lineOffset, int32_t lineLength, const unsigned char* values, size_t size) {
+  const int32_t index = recordCount++;
+  if (!prepareSortEntry(index, lineOffset, lineLength, values)) {
+    RecordTable.Keep(index, values, size);
+  }
+}
 
 namespace {
 
 char dataLine[kLineBufferSize];
 
-// Takes the value of every key from `line` into `record`.
-void takeKeyValues(const char* line, LineRecord& record) {
-  for (int32_t k = 0; k < keyCount; ++k) {
-    const SortKey& key = KeyTable[k];
-    forKeyType(key, [&](auto type) { type.Take(line, key.fieldNumber, record, k); });
-  }
-}
-
 }  // namespace
 
 Status loadRecords(TextInput& in) {
-  recordCount = 0;
+  clearRecords();
   for (;;) {
     int64_t offset = in.Tell();
     int firstNul;
@@ -39,14 +70,9 @@ Status loadRecords(TextInput& in) {
     if (recordCount == kMaxRecords) return ERR_LOAD_CAPACITY;
     if (offset > std::numeric_limits<int32_t>::max()) return ERR_LOAD_READ;
 
-    RecordTable.Reach(static_cast<size_t>(recordCount) + 1);
-    LineRecord& record = RecordTable[recordCount];
-    record.lineOffset = static_cast<int32_t>(offset);
-    record.lineLength = length;
-    takeKeyValues(dataLine, record);
-    // The sort's entry is made while the record is at hand.
-    prepareSortEntry(recordCount);
-    ++recordCount;
+    unsigned char values[kMaxRecordBytes];
+    const size_t size = takeKeyValues(dataLine, values);
+    addRecord(static_cast<int32_t>(offset), length, values, size);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "main/status.h"
+#include "records/sort_entry.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
@@ -18,7 +19,6 @@ using testing::TempDir;
 // Loads `bytes` (title line first) with the given key arguments.
 int32_t Load(const TempDir& dir, const std::string& bytes,
              const std::vector<std::string>& keys) {
-  std::memset(RecordTable.data(), 0, sizeof(LineRecord) * 16);
   auto in = OpenText(dir, bytes);
   EXPECT_EQ(readTitleLine(*in), 0);
   keyCount = static_cast<int32_t>(keys.size());
@@ -34,12 +34,55 @@ struct Place {
   bool operator==(const Place&) const = default;
 };
 
+// Where each record's line lies, in input order (before the sort).
 std::vector<Place> Places() {
   std::vector<Place> places;
   for (int32_t i = 0; i < recordCount; ++i) {
-    places.push_back({RecordTable[i].lineOffset, RecordTable[i].lineLength});
+    places.push_back({SortEntries[i].lineOffset, static_cast<int32_t>(SortEntries[i].lineLength)});
   }
   return places;
+}
+
+// Key values laid out by hand: a text and its NUL, 4 bytes of an integer,
+// 8 bytes of a double, in the machine's order.
+class Values {
+ public:
+  Values& Text(const std::string& text) {
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    bytes_.push_back('\0');
+    return *this;
+  }
+  Values& Long(int32_t value) { return Raw(&value, sizeof value); }
+  Values& Real(double value) { return Raw(&value, sizeof value); }
+  const std::vector<unsigned char>& bytes() const { return bytes_; }
+
+ private:
+  Values& Raw(const void* value, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(value);
+    bytes_.insert(bytes_.end(), p, p + size);
+    return *this;
+  }
+  std::vector<unsigned char> bytes_;
+};
+
+// The key values takeKeyValues takes from `line` with the given keys,
+// resolved against `title`.
+std::vector<unsigned char> Taken(const char* title, const std::vector<std::string>& keys,
+                                 const char* line) {
+  std::strcpy(TitleLine, title);
+  keyCount = static_cast<int32_t>(keys.size());
+  for (int32_t i = 0; i < keyCount; ++i) {
+    EXPECT_EQ(parseSortKey(keys[i].c_str(), i), 0) << keys[i];
+  }
+  unsigned char values[kMaxRecordBytes];
+  size_t size = takeKeyValues(line, values);
+  return {values, values + size};
+}
+
+// The values the RecordTable keeps for record `index`, `size` bytes.
+std::vector<unsigned char> Kept(int32_t index, size_t size) {
+  const unsigned char* values = RecordTable[index].values;
+  return {values, values + size};
 }
 
 struct LoadCase {
@@ -83,43 +126,44 @@ TEST(LoadRecordsTest, RestOfALongTitleLoadsAsData) {
             0);
   EXPECT_EQ(std::strlen(TitleLine), 4999u);
   ASSERT_EQ(Places(), (std::vector<Place>{{4999, 4}, {5005, 1}}));
-  EXPECT_STREQ(RecordTable[0].textKeys[0], "xxxx");
+  // "xxxx" and its NUL lie whole in the key bytes.
+  EXPECT_TRUE(SortEntries[0].complete);
+  EXPECT_EQ(SortEntries[0].key[0], 0x7878787800000000u);
 }
 
-TEST(LoadRecordsTest, KeyValuesGoToTheKeysSlots) {
-  TempDir dir;
-  ASSERT_EQ(Load(dir, "id\tname\tage\tscore\n7\tkiwi\t41\t-2.5e1\n",
-                 {"sUname", "lDage", "dUscore", "sDid"}),
-            0);
-  ASSERT_EQ(recordCount, 1);
-  const LineRecord& r = RecordTable[0];
-  EXPECT_EQ(r.lineOffset, 18);
-  EXPECT_EQ(r.lineLength, 16);
-  EXPECT_STREQ(r.textKeys[0], "kiwi");
-  EXPECT_EQ(r.longKeys[1], 41);
-  EXPECT_EQ(r.doubleKeys[2], -25.0);
-  EXPECT_STREQ(r.textKeys[3], "7");
-  // The other slots of each index stay zero.
-  EXPECT_EQ(r.longKeys[0], 0);
-  EXPECT_EQ(r.doubleKeys[0], 0.0);
-  EXPECT_STREQ(r.textKeys[1], "");
-  EXPECT_EQ(r.doubleKeys[1], 0.0);
-  EXPECT_STREQ(r.textKeys[2], "");
-  EXPECT_EQ(r.longKeys[2], 0);
+TEST(TakeKeyValuesTest, EachKeyInTurnInItsTypesForm) {
+  EXPECT_EQ(Taken("id\tname\tage\tscore", {"sUname", "lDage", "dUscore", "sDid"},
+                  "7\tkiwi\t41\t-2.5e1"),
+            Values().Text("kiwi").Long(41).Real(-25.0).Text("7").bytes());
+  // Two keys on one field each have their value.
+  EXPECT_EQ(Taken("a\tb", {"lUb", "sUb", "lDb"}, "x\t-12"),
+            Values().Long(-12).Text("-12").Long(-12).bytes());
 }
 
-TEST(LoadRecordsTest, TextKeysKeepTheirFirst49Bytes) {
-  TempDir dir;
+TEST(TakeKeyValuesTest, TextsKeepTheirFirst49Bytes) {
   std::string text(80, 'x');
   text[48] = 'y';
   text[49] = 'z';
-  ASSERT_EQ(Load(dir, "a\tb\n" + text + "\tshort\n\tmissing\n", {"sUa", "sUb"}),
+  EXPECT_EQ(Taken("a\tb", {"sUa", "sUb"}, (text + "\tshort").c_str()),
+            Values().Text(text.substr(0, 49)).Text("short").bytes());
+  EXPECT_EQ(Taken("a\tb", {"sUa", "sUb"}, "\tmissing"),
+            Values().Text("").Text("missing").bytes());
+  EXPECT_EQ(Taken("a\tb", {"sUa", "sUb"}, "only"), Values().Text("only").Text("").bytes());
+}
+
+TEST(LoadRecordsTest, KeepsTheValuesOfRecordsTheirEntriesDoNotHold) {
+  TempDir dir;
+  const std::string long_name(30, 'n');
+  ASSERT_EQ(Load(dir,
+                 "name\tage\n" + long_name + "\t41\nkiwi\t7\n" + long_name + "x\t-3\n",
+                 {"sUname", "lDage"}),
             0);
-  ASSERT_EQ(recordCount, 2);
-  EXPECT_EQ(std::string(RecordTable[0].textKeys[0]), text.substr(0, 49));
-  EXPECT_STREQ(RecordTable[0].textKeys[1], "short");
-  EXPECT_STREQ(RecordTable[1].textKeys[0], "");
-  EXPECT_STREQ(RecordTable[1].textKeys[1], "missing");
+  ASSERT_EQ(recordCount, 3);
+  EXPECT_FALSE(SortEntries[0].complete);
+  EXPECT_TRUE(SortEntries[1].complete);  // "kiwi", NUL, 4 bytes: 9 of 24
+  EXPECT_FALSE(SortEntries[2].complete);
+  EXPECT_EQ(Kept(0, 35), Values().Text(long_name).Long(41).bytes());
+  EXPECT_EQ(Kept(2, 36), Values().Text(long_name + "x").Long(-3).bytes());
 }
 
 TEST(LoadRecordsTest, FullTableAndOneMore) {
@@ -128,7 +172,7 @@ TEST(LoadRecordsTest, FullTableAndOneMore) {
   for (int i = 0; i < kMaxRecords; ++i) data += "x\n";
   ASSERT_EQ(Load(dir, "k\n" + data + "\n\n", {"sUk"}), 0);
   EXPECT_EQ(recordCount, kMaxRecords);
-  EXPECT_EQ(RecordTable[kMaxRecords - 1].lineOffset, 2 * kMaxRecords);
+  EXPECT_EQ(SortEntries[kMaxRecords - 1].lineOffset, 2 * kMaxRecords);
   EXPECT_EQ(Load(dir, "k\n" + data + "y", {"sUk"}), ERR_LOAD_CAPACITY);
 }
 
@@ -176,7 +220,7 @@ TEST(LoadRecordsTest, ALineBeyondA32BitOffsetFails) {
     if (size == just_fits) {
       ASSERT_EQ(loadRecords(in), 0);
       ASSERT_EQ(recordCount, 1);
-      EXPECT_EQ(RecordTable[0].lineOffset, 2147483647);
+      EXPECT_EQ(SortEntries[0].lineOffset, 2147483647);
     } else {
       EXPECT_EQ(loadRecords(in), ERR_LOAD_READ);
     }

@@ -10,25 +10,26 @@
 
 namespace qarvel {
 
-// The leading bytes of a record's keys, packed so that comparing the bytes
-// as unsigned numbers gives compareRecordsTotal's order as far as they
-// reach, and where its line lies, so that the copy pass need not visit the
-// record table.
+// Where a record's line lies, and the leading bytes of its keys, packed so
+// that comparing the bytes as unsigned numbers gives compareRecordsTotal's
+// order as far as they reach.
 struct SortEntry {
   uint64_t key[3];          // key bytes, the first in the most significant place
-  int32_t lineOffset;       // as the record's
-  uint32_t record : 18;     // index into RecordTable
-  uint32_t lineLength : 10; // as the record's
+  int32_t lineOffset;       // byte offset of the line's first byte in the input
+  uint32_t record : 18;     // the record's number, in input order
+  uint32_t lineLength : 10; // bytes of line text, 1..999
   uint32_t complete : 1;    // every key lies whole in the key bytes
 };
 
-// Entry i belongs to RecordTable[i] until sortRecords; afterwards entries
+// Entry i belongs to record i until sortRecords; afterwards entries
 // 0..recordCount-1 stand in output order.
 extern LargeTable<SortEntry, kMaxRecords> SortEntries;
 
-// Makes SortEntries[index] from RecordTable[index], which holds its key
-// values. Loading calls it for every record it makes.
-void prepareSortEntry(int32_t index);
+// Makes SortEntries[index] for the line at `lineOffset`, `lineLength`
+// bytes long, whose key values are at `values`. Returns whether the entry
+// holds every key whole (its `complete`).
+bool prepareSortEntry(int32_t index, int32_t lineOffset, int32_t lineLength,
+                      const unsigned char* values);
 
 }  // namespace qarvel
 
