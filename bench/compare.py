@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
-"""Times qarvel, GNU sort doing the same job, and the floor program on the
-same file.
+"""Times qarvel, GNU sort doing the same job, and the two floor programs on
+the same file, and measures the peak memory of qarvel and of sort.
 
-    compare.py QARVEL FLOOR INPUT RUNS
+    compare.py QARVEL FLOOR LEAN_FLOOR INPUT RUNS KEY...
 
-The three run in turn, RUNS rounds after two rounds that warm the caches,
-so that a slow spell of the machine falls on all of them alike; the order
-turns round from one round to the next, so that each follows each of the
-others equally often (a run that follows GNU sort finds memory in the
-state that sort left it in). Prints one
-line: the median wall times in milliseconds of qarvel, GNU sort and the
-floor; qarvel's 90th percentile; qarvel's median and 90th percentile as a
-share of sort's median; qarvel's median over the floor's; qarvel's peak
-resident memory (KiB); and whether qarvel and sort wrote the same bytes.
+KEY... are qarvel's keys; sort gets the same ones, in C collation and
+stable, with the title line kept first. The four run in turn, RUNS rounds
+after two rounds that warm the caches, so that a slow spell of the machine
+falls on all of them alike; the order turns round from one round to the
+next, so that each follows each of the others equally often (a run that
+follows GNU sort finds memory in the state that sort left it in).
+
+Peak resident memory is what /usr/bin/time reports for each tool run
+directly (a child of this process would report this process's peak too),
+the median of three runs. Sort's is taken on a file of the data lines
+alone, since the timed job feeds it through a pipe, where it sorts in
+smaller pieces and spills them to temporary files.
+
+Prints one line: the median wall times in milliseconds of qarvel and sort;
+qarvel's median and 90th percentile over sort's median; the floor's and
+lean floor's medians and qarvel's over each; qarvel's and sort's peak
+memory in MB and their ratio; and whether qarvel and sort wrote the same
+bytes.
 """
 
 import os
@@ -21,9 +30,21 @@ import subprocess
 import sys
 import time
 
-KEYS = ["sUname", "lDage", "dUscore"]
 SORT = ("{ head -n1 \"$1\"; tail -n +2 \"$1\" | LC_ALL=C sort -s -t \"$(printf '\\t')\" "
-        "-k2,2 -k3,3nr -k4,4g; } > \"$2\"")
+        "\"${@:3}\"; } > \"$2\"")
+SORT_TYPE = {"s": "", "l": "n", "d": "g"}
+
+
+def sort_keys(source, keys):
+    """sort's -k options for qarvel's keys, by the fields of the title."""
+    with open(source, "rb") as f:
+        title = f.readline().rstrip(b"\r\n").decode("cp932").split("\t")
+    options = []
+    for key in keys:
+        column = title.index(key[2:]) + 1
+        flags = SORT_TYPE[key[0]] + ("r" if key[1] == "D" else "")
+        options.append(f"-k{column},{column}{flags}")
+    return options
 
 
 def timed(command, output):
@@ -34,18 +55,33 @@ def timed(command, output):
     return (time.perf_counter() - start) * 1000
 
 
+def peak_mb(command, output, env=None):
+    """The median peak resident memory of three runs of command, in MB."""
+    peaks = []
+    for _ in range(3):
+        if os.path.exists(output):
+            os.remove(output)
+        report = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, check=True,
+                                capture_output=True, text=True, env=env).stderr
+        peaks.append(int(report.split()[-1]) * 1024 / 1e6)
+    return statistics.median(peaks)
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
 def main():
-    qarvel, floor, source, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-    ours, theirs, bare = "qarvel-out.txt", "sort-out.txt", "floor-out.txt"
+    qarvel, floor, lean, source = sys.argv[1:5]
+    runs, keys = int(sys.argv[5]), sys.argv[6:]
+    ours, theirs, bare, leaner = "qarvel-out.txt", "sort-out.txt", "floor-out.txt", "lean-out.txt"
+    options = sort_keys(source, keys)
     tools = {
-        "qarvel": lambda: timed([qarvel, source, ours] + KEYS, ours),
-        "sort": lambda: timed(["bash", "-c", SORT, "sort-job", source, theirs], theirs),
+        "qarvel": lambda: timed([qarvel, source, ours] + keys, ours),
+        "sort": lambda: timed(["bash", "-c", SORT, "sort-job", source, theirs] + options, theirs),
         "floor": lambda: timed([floor, source, bare], bare),
+        "lean": lambda: timed([lean, source, leaner], leaner),
     }
     times = {name: [] for name in tools}
     names = list(tools)
@@ -55,9 +91,18 @@ def main():
             t = tools[name]()
             if round_ >= 2:
                 times[name].append(t)
-    os.remove(ours)
-    rss = subprocess.run(["/usr/bin/time", "-f", "%M", qarvel, source, ours] + KEYS,
-                         check=True, capture_output=True, text=True).stderr.split()[-1]
+
+    data = "data-lines.txt"
+    with open(source, "rb") as f, open(data, "wb") as d:
+        f.readline()
+        d.write(f.read())
+    ours_mb = peak_mb([qarvel, source, ours] + keys, ours)
+    sort_env = dict(os.environ, LC_ALL="C")
+    theirs_mb = peak_mb(["sort", "-s", "-t", "\t"] + options + [data, "-o", "sort-direct.txt"],
+                        "sort-direct.txt", sort_env)
+    os.remove(data)
+    os.remove("sort-direct.txt")
+
     with open(ours, "rb") as a, open(theirs, "rb") as b:
         mine, other = a.read(), b.read()
     if mine == other:
@@ -66,10 +111,11 @@ def main():
         same = "same lines, other order"
     else:
         same = "DIFFERENT"
-    q, s, f = (statistics.median(times[n]) for n in ("qarvel", "sort", "floor"))
+    q, s, f, l = (statistics.median(times[n]) for n in ("qarvel", "sort", "floor", "lean"))
     q90 = percentile(times["qarvel"], 0.9)
-    print("%9.1f %8.1f %8.1f %8.1f %6.2f %6.2f %7.2f %9s KiB  %s"
-          % (q, s, f, q90, q / s, q90 / s, q / f, rss, same))
+    print("%9.1f %8.1f %6.3f %6.3f %8.1f %6.2f %7.1f %6.2f %7.1f %7.1f %5.2f  %s"
+          % (q, s, q / s, q90 / s, f, q / f, l, q / l, ours_mb, theirs_mb,
+             ours_mb / theirs_mb, same))
 
 
 if __name__ == "__main__":

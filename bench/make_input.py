@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Writes a reproducible tab-separated benchmark file.
 
-    make_input.py LINES OUTPUT
+    make_input.py LINES OUTPUT [SHAPE]
 
 Fields: id, name (ASCII and Shift_JIS), age (integers, negatives and the
 32-bit extremes among them), score (plain and exponent forms), city
-(Shift_JIS) and a short note; CR LF line ends. The same LINES always give
-the same bytes.
+(Shift_JIS) and a note; CR LF line ends. The note is, by SHAPE:
+  short  (the default) one to three words;
+  wide   long enough to make lines of 30 to about 950 bytes;
+  long   30 to 60 bytes: a phrase from a small set, so that many notes
+         share their first 24 bytes and more, then words. A note's bytes
+         past its 49th follow from its first 49, so that notes alike in
+         those are alike whole (the sort keys compare 49 bytes).
+The same LINES and SHAPE always give the same bytes.
 """
 
 import random
@@ -19,10 +25,43 @@ GIVEN = ["太郎", "花子", "一郎", "さくら", "翔", "陽菜", "John", "Ma
 CITIES = ["東京", "大阪", "名古屋", "札幌", "福岡", "京都", "神戸", "横浜", "仙台", "広島",
           "那覇", "金沢", "新潟", "静岡", "熊本"]
 WORDS = ["ok", "new", "vip", "hold", "late", "paid", "check", "memo", "要確認", "済"]
+PHRASES = ["customer asked for a call back", "delivery moved to next week by",
+           "order checked and packed for", "invoice sent, payment awaited from",
+           "返品の受付済み、確認待ち", "account reviewed by the team of"]
+
+
+def note_of(shape, rng, line_so_far):
+    if shape == "short":
+        return " ".join(rng.choice(WORDS) for _ in range(rng.randint(1, 3)))
+    if shape == "wide":
+        # Lines of 30 to about 950 bytes, Shift_JIS words counting two.
+        target = rng.randint(30, 950)
+        words = []
+        size = len(line_so_far.encode("cp932")) + 3
+        while size < target:
+            word = rng.choice(WORDS)
+            words.append(word)
+            size += len(word.encode("cp932")) + 1
+        return " ".join(words) or "ok"
+    head = rng.choice(PHRASES)
+    while len(head.encode("cp932")) < 60:
+        head += " " + rng.choice(WORDS)
+    # 30 to 49 bytes (one less where a double-byte character would be cut),
+    # then, where it reaches 49, up to 11 bytes that follow from those.
+    size = min(rng.randint(31, 60), 49)
+    text = head.encode("cp932")[:size].decode("cp932", "ignore")
+    if len(text.encode("cp932")) == 49:
+        text += "x" * (hash_of(text) % 12)
+    return text
+
+
+def hash_of(text):
+    return sum((i + 1) * b for i, b in enumerate(text.encode("cp932")))
 
 
 def main():
     lines, path = int(sys.argv[1]), sys.argv[2]
+    shape = sys.argv[3] if len(sys.argv) > 3 else "short"
     rng = random.Random(20261213)
     out = ["id\tname\tage\tscore\tcity\tnote"]
     for i in range(1, lines + 1):
@@ -36,8 +75,8 @@ def main():
             age = rng.randint(0, 99)
         value = rng.uniform(-1000, 1000)
         score = f"{value:.3f}" if rng.random() < 0.7 else f"{value:.4e}"
-        note = " ".join(rng.choice(WORDS) for _ in range(rng.randint(1, 3)))
-        out.append(f"{i}\t{name}\t{age}\t{score}\t{rng.choice(CITIES)}\t{note}")
+        line = f"{i}\t{name}\t{age}\t{score}\t{rng.choice(CITIES)}"
+        out.append(line + "\t" + note_of(shape, rng, line))
     with open(path, "wb") as f:
         f.write(("\r\n".join(out) + "\r\n").encode("cp932"))
 

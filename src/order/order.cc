@@ -86,6 +86,20 @@ size_t FirstDifferingByte(const SortEntry* entries, size_t count, size_t byte) {
 constexpr size_t kSmall = 32;
 
 void InsertionSort(SortEntry* entries, size_t count) {
+  // Entries that tie on their key bytes compare by their records' values:
+  // those are fetched for all at once rather than one comparison at a time.
+  bool incomplete = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!entries[i].complete) {
+      RecordTable.PrefetchStart(static_cast<int32_t>(entries[i].record));
+      incomplete = true;
+    }
+  }
+  if (incomplete) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!entries[i].complete) RecordTable.PrefetchValues(static_cast<int32_t>(entries[i].record));
+    }
+  }
   for (size_t i = 1; i < count; ++i) {
     SortEntry item = entries[i];
     size_t j = i;
@@ -94,23 +108,49 @@ void InsertionSort(SortEntry* entries, size_t count) {
   }
 }
 
-// Sorts the entries at `from` (count of them, alike in their key bytes
-// before `byte`) into EntryLess order, by the most significant byte first:
-// each level finds the first byte in which they differ, moves them into
-// `to`, one bucket for each value of that byte, in order, and sorts each
-// bucket on the next byte, moving it back. The order ends in `from` when
-// `endInFrom`, else in `to`; the other serves as scratch. Small buckets,
-// and entries alike in every byte, go to a comparison sort. Every step only
-// counts and copies within the given entries, so it stays in bounds.
-void RadixSortThrough(SortEntry* from, SortEntry* to, size_t count, size_t byte,
+// Orders entries[0..count-1], alike in every key byte: by their records'
+// key bytes from `depth` + kKeyBytes on, where the entries do not hold
+// every key, else by input order. `sortOn(entries, count, depth)` sorts
+// entries alike in their records' first `depth` key bytes.
+template <class SortOn>
+void SortTied(SortEntry* entries, size_t count, size_t depth, SortOn sortOn) {
+  // Such entries are either all complete or none of them.
+  if (entries[0].complete) {
+    std::sort(entries, entries + count,
+              [](const SortEntry& a, const SortEntry& b) { return a.record < b.record; });
+    return;
+  }
+  depth += kKeyBytes;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 16 < count) RecordTable.PrefetchStart(static_cast<int32_t>(entries[i + 16].record));
+    if (i + 8 < count) RecordTable.PrefetchValues(static_cast<int32_t>(entries[i + 8].record));
+    advanceSortKey(entries[i], depth);
+  }
+  sortOn(entries, count, depth);
+}
+
+// Sorts the entries at `from` (count of them, alike in their records'
+// first `depth` key bytes, and in their key bytes before `byte`) into
+// EntryLess order, by the most significant byte first: each level finds
+// the first byte in which they differ, moves them into `to`, one bucket
+// for each value of that byte, in order, and sorts each bucket on the next
+// byte, moving it back. The order ends in `from` when `endInFrom`, else in
+// `to`; the other serves as scratch. Small buckets go to a comparison
+// sort; entries alike in every byte, to SortTied. Every step only counts
+// and copies within the given entries, so it stays in bounds.
+void RadixSortThrough(SortEntry* from, SortEntry* to, size_t count, size_t byte, size_t depth,
                       bool endInFrom) {
-  if (count <= kSmall || (byte = FirstDifferingByte(from, count, byte)) == kKeyBytes) {
+  if (count > kSmall) byte = FirstDifferingByte(from, count, byte);
+  if (count <= kSmall || byte == kKeyBytes) {
     SortEntry* out = endInFrom ? from : to;
     if (!endInFrom) std::copy(from, from + count, to);
     if (count <= kSmall) {
       InsertionSort(out, count);
     } else {
-      std::sort(out, out + count, EntryLess);
+      SortTied(out, count, depth, [&](SortEntry* entries, size_t n, size_t deeper) {
+        SortEntry* other = endInFrom ? to : from;
+        RadixSortThrough(entries, other, n, 0, deeper, true);
+      });
     }
     return;
   }
@@ -119,26 +159,32 @@ void RadixSortThrough(SortEntry* from, SortEntry* to, size_t count, size_t byte,
   for (uint32_t d = 0, sum = 0; d < 256; sum += size[d], ++d) next[d] = sum;
   for (size_t i = 0; i < count; ++i) to[next[Digit(from[i], byte)]++] = from[i];
   for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
-    if (size[d] > 0) RadixSortThrough(to + start, from + start, size[d], byte + 1, !endInFrom);
+    if (size[d] > 0) {
+      RadixSortThrough(to + start, from + start, size[d], byte + 1, depth, !endInFrom);
+    }
   }
 }
 
-// Sorts entries[0..count-1], alike in their key bytes before `byte`, into
-// EntryLess order in place, as RadixSortThrough does, moving them through
-// `scratch` (room for `room` entries) once they fit there. Until then,
-// each level sorts in place: it counts the entries of each value of the
-// first byte in which they differ, which gives each value its bucket, then
-// takes each misplaced entry to the next free place of its own bucket,
-// taking up the entry found there in turn, until every bucket holds its
-// own; then it sorts each bucket on the next byte.
-void RadixSort(SortEntry* entries, size_t count, size_t byte, SortEntry* scratch, size_t room) {
+// Sorts entries[0..count-1], alike in their records' first `depth` key
+// bytes and in their key bytes before `byte`, into EntryLess order in
+// place, as RadixSortThrough does, moving them through `scratch` (room for
+// `room` entries) once they fit there. Until then, each level sorts in
+// place: it counts the entries of each value of the first byte in which
+// they differ, which gives each value its bucket, then takes each
+// misplaced entry to the next free place of its own bucket, taking up the
+// entry found there in turn, until every bucket holds its own; then it
+// sorts each bucket on the next byte.
+void RadixSort(SortEntry* entries, size_t count, size_t byte, size_t depth, SortEntry* scratch,
+               size_t room) {
   if (count <= room || count <= kSmall) {
-    RadixSortThrough(entries, scratch, count, byte, true);
+    RadixSortThrough(entries, scratch, count, byte, depth, true);
     return;
   }
   byte = FirstDifferingByte(entries, count, byte);
   if (byte == kKeyBytes) {
-    std::sort(entries, entries + count, EntryLess);
+    SortTied(entries, count, depth, [&](SortEntry* tied, size_t n, size_t deeper) {
+      RadixSort(tied, n, 0, deeper, scratch, room);
+    });
     return;
   }
   uint32_t size[256] = {}, next[256], end[256];
@@ -158,7 +204,7 @@ void RadixSort(SortEntry* entries, size_t count, size_t byte, SortEntry* scratch
     }
   }
   for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
-    if (size[d] > 1) RadixSort(entries + start, size[d], byte + 1, scratch, room);
+    if (size[d] > 1) RadixSort(entries + start, size[d], byte + 1, depth, scratch, room);
   }
 }
 
@@ -176,7 +222,7 @@ void sortRecords() {
   // its entries, as a large one does.
   const size_t room = std::min(kScratchEntries, std::max(count / 8, kSmall));
   SortScratch.Reach(room);
-  RadixSort(SortEntries.data(), count, 0, SortScratch.data(), room);
+  RadixSort(SortEntries.data(), count, 0, 0, SortScratch.data(), room);
 }
 
 }  // namespace qarvel

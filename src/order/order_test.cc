@@ -172,18 +172,37 @@ TEST(SortRecordsTest, OrdersAsCompareRecordsAndKeepsTiesInInputOrder) {
 }
 
 TEST(SortRecordsTest, LargeGroupsTiedOnTheKeyBytes) {
-  // Thousands of records alike in their first 24 key bytes, which only
-  // their kept values tell apart; many alike in every key.
+  // Thousands of records alike in their first 24 key bytes or more, which
+  // only the bytes further on tell apart; many alike in every key.
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string prefix;  // every record's first text starts with it
+  };
+  const std::vector<Case> cases = {
+      {"past the first 24 bytes", {"sD", "lU"}, "a-prefix-of-thirty-bytes-long-"},
+      {"from byte 24 on", {"sU", "lD"}, std::string(24, 'o')},
+      {"past the first 48", {"sU", "dD", "sU"}, std::string(46, 'p')},
+      {"texts of 49 bytes, then the others", {"sU", "lD", "sD", "dU"}, std::string(48, 'q')},
+  };
   std::mt19937 random(5);
-  SetKeys({"sD", "lU"});
-  table.clear();
-  for (int32_t i = 0; i < 5000; ++i) {
-    std::string text = "a-prefix-of-thirty-bytes-long-" + std::to_string(random() % 300);
-    table.push_back(Bytes({{text}, {"", static_cast<double>(random() % 3)}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetKeys(c.keys);
+    table.clear();
+    for (int32_t i = 0; i < 5000; ++i) {
+      std::vector<Value> values(c.keys.size());
+      values[0].text = (c.prefix + std::to_string(random() % 300)).substr(0, 49);
+      for (size_t k = 1; k < values.size(); ++k) {
+        values[k].text = std::string(20 + random() % 3, 'r');
+        values[k].number = static_cast<double>(random() % 3) - 1;
+      }
+      table.push_back(Bytes(values));
+    }
+    AddRecords();
+    sortRecords();
+    EXPECT_EQ(SortedRecords(), ExpectedOrder());
   }
-  AddRecords();
-  sortRecords();
-  EXPECT_EQ(SortedRecords(), ExpectedOrder());
 }
 
 TEST(SortRecordsTest, NansDoNotBreakTheSort) {

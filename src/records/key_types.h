@@ -21,12 +21,20 @@
 
 namespace qarvel {
 
-// Builds a sort entry's key bytes: key values, each in a byte form whose
-// unsigned byte order is the key's order (turned round for a descending
-// key), one after the other as far as they fit.
-class KeyPacker {
+// The 8 bytes at `b` as a number, the first byte most significant.
+inline uint64_t BigEndianWord(const unsigned char* b) {
+  return uint64_t{b[0]} << 56 | uint64_t{b[1]} << 48 | uint64_t{b[2]} << 40 |
+         uint64_t{b[3]} << 32 | uint64_t{b[4]} << 24 | uint64_t{b[5]} << 16 |
+         uint64_t{b[6]} << 8 | uint64_t{b[7]};
+}
+
+// Builds key bytes: key values, each in a byte form whose unsigned byte
+// order is the key's order (turned round for a descending key), one after
+// the other as far as `capacity` bytes hold them.
+template <size_t capacity>
+class BasicKeyPacker {
  public:
-  static constexpr size_t kKeyBytes = 24;
+  static constexpr size_t kKeyBytes = capacity;
 
   // Appends the NUL-terminated `text` with its NUL (so a shorter text
   // orders first), as far as it fits. True, with `text` moved past the
@@ -56,18 +64,27 @@ class KeyPacker {
     return fit == n;
   }
 
-  // Key bytes 8w..8w+7 as a number, the first byte most significant.
-  uint64_t Word(size_t w) const {
-    const unsigned char* b = bytes_ + 8 * w;
-    return uint64_t{b[0]} << 56 | uint64_t{b[1]} << 48 | uint64_t{b[2]} << 40 |
-           uint64_t{b[3]} << 32 | uint64_t{b[4]} << 24 | uint64_t{b[5]} << 16 |
-           uint64_t{b[6]} << 8 | uint64_t{b[7]};
-  }
+  // The number of bytes appended.
+  size_t Size() const { return used_; }
+
+  // The bytes appended: Size() of them, then zeros.
+  const unsigned char* Bytes() const { return bytes_; }
+
+  // Bytes 8w..8w+7 as a number, the first byte most significant.
+  uint64_t Word(size_t w) const { return BigEndianWord(bytes_ + 8 * w); }
 
  private:
-  unsigned char bytes_[kKeyBytes + 8] = {};  // 8 bytes of spare room
+  unsigned char bytes_[(kKeyBytes + 7) / 8 * 8 + 8] = {};  // 8 bytes of spare room
   size_t used_ = 0;
 };
+
+// The key bytes of a sort entry.
+using KeyPacker = BasicKeyPacker<24>;
+
+// A record's key bytes from a key's first byte on, as far as the next
+// kKeyBytes beyond that key's last byte: a key's bytes are as many as its
+// value takes among the record's values, a text 50 at most.
+using FurtherKeyPacker = BasicKeyPacker<kTextKeySize + KeyPacker::kKeyBytes>;
 
 // Key values compare as -1, 0 or +1, before the key's direction applies;
 // when they are equal, both pointers have moved past them. With
@@ -80,9 +97,14 @@ class KeyPacker {
 struct TextKey {
   static void Store(const char* text, unsigned char*& out) {
     int i = 0;
-    for (; i < kTextKeySize - 1 && text[i] != '\0'; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    for (; i < kTextKeySize - 1 && text[i] != '\0'; ++i) {
+      out[i] = static_cast<unsigned char>(text[i]);
+    }
     out[i] = '\0';
     out += i + 1;
+  }
+  static size_t Size(const unsigned char* value) {
+    return std::strlen(reinterpret_cast<const char*>(value)) + 1;
   }
   static void Take(const char* line, int32_t field, unsigned char*& out) {
     char text[kFieldTextMax + 1];
@@ -99,13 +121,15 @@ struct TextKey {
     ++b;
     return 0;
   }
-  static bool Pack(const unsigned char*& value, bool descending, KeyPacker& packer) {
+  template <class Packer>
+  static bool Pack(const unsigned char*& value, bool descending, Packer& packer) {
     return packer.PutText(value, descending);
   }
 };
 
 // "l": a signed 32-bit integer, 4 bytes in the machine's order.
 struct LongKey {
+  static size_t Size(const unsigned char*) { return sizeof(int32_t); }
   static void Store(int32_t value, unsigned char*& out) {
     std::memcpy(out, &value, sizeof value);
     out += sizeof value;
@@ -126,14 +150,17 @@ struct LongKey {
     int32_t x = Load(a), y = Load(b);
     return (x > y) - (x < y);
   }
-  static bool Pack(const unsigned char*& value, bool descending, KeyPacker& packer) {
-    return packer.PutBigEndian<4>(static_cast<uint32_t>(Load(value)) ^ 0x80000000u, descending);
+  template <class Packer>
+  static bool Pack(const unsigned char*& value, bool descending, Packer& packer) {
+    const uint32_t bits = static_cast<uint32_t>(Load(value)) ^ 0x80000000u;
+    return packer.template PutBigEndian<4>(bits, descending);
   }
 };
 
 // "d": a 64-bit IEEE 754 double, 8 bytes in the machine's order; -0 and +0
 // are equal.
 struct RealKey {
+  static size_t Size(const unsigned char*) { return sizeof(double); }
   static void Store(double value, unsigned char*& out) {
     std::memcpy(out, &value, sizeof value);
     out += sizeof value;
@@ -155,8 +182,9 @@ struct RealKey {
     if (nanGreatest && (x != x || y != y)) return (x != x) - (y != y);
     return x < y ? -1 : x == y ? 0 : 1;  // a NaN makes a the greater
   }
-  static bool Pack(const unsigned char*& value, bool descending, KeyPacker& packer) {
-    return packer.PutBigEndian<8>(OrderedBits(Load(value)), descending);
+  template <class Packer>
+  static bool Pack(const unsigned char*& value, bool descending, Packer& packer) {
+    return packer.template PutBigEndian<8>(OrderedBits(Load(value)), descending);
   }
   // The bits of `value`, turned so that unsigned order is numeric order;
   // -0 and +0 become the same, and a NaN goes above +infinity.

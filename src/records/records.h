@@ -43,6 +43,11 @@ class RecordValues {
   // The values kept for record `index`.
   LineRecord operator[](int32_t index) const { return {bytes_.data() + start_[index]}; }
 
+  // Ask the processor to fetch where record `index`'s values lie, and
+  // then (once that has come) the values, ahead of operator[].
+  void PrefetchStart(int32_t index) const { __builtin_prefetch(&start_[index]); }
+  void PrefetchValues(int32_t index) const { __builtin_prefetch(bytes_.data() + start_[index]); }
+
   // Forgets every record's values.
   void Clear() { used_ = 0; }
 

@@ -3,6 +3,7 @@
 #ifndef QARVEL_RECORDS_SORT_ENTRY_H_
 #define QARVEL_RECORDS_SORT_ENTRY_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/large_table.h"
@@ -30,6 +31,13 @@ extern LargeTable<SortEntry, kMaxRecords> SortEntries;
 // holds every key whole (its `complete`).
 bool prepareSortEntry(int32_t index, int32_t lineOffset, int32_t lineLength,
                       const unsigned char* values);
+
+// Refills `entry`'s key bytes with its record's key bytes from the
+// `from`th on, and sets its `complete` to whether they end within them.
+// The sort calls it on entries that are alike in every key byte they hold
+// and do not hold every key (so their records' values are kept in the
+// RecordTable), to order them by the bytes that follow.
+void advanceSortKey(SortEntry& entry, size_t from);
 
 }  // namespace qarvel
 
