@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "floor_lines.h"
+
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
@@ -29,7 +31,6 @@ static_assert(sizeof(Record) == 632);
 
 constexpr size_t kRecords = 200000;
 alignas(2 << 20) Record table[kRecords];
-char out[1 << 18];
 
 }  // namespace
 
@@ -45,31 +46,9 @@ int main(int argc, char** argv) {
   madvise(table, sizeof table, MADV_HUGEPAGE);
   madvise(table, sizeof table, MADV_POPULATE_WRITE);
 
-  const char* title_end = static_cast<const char*>(std::memchr(data, '\n', size));
-  size_t title = title_end != nullptr ? static_cast<size_t>(title_end - data) + 1 : size;
-  size_t count = 0;
-  for (size_t at = title; at < size && count < kRecords;) {
-    const char* lf = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
-    size_t end = lf != nullptr ? static_cast<size_t>(lf - data) + 1 : size;
-    table[count].offset = static_cast<int32_t>(at);
-    table[count].length = static_cast<int32_t>(end - at);
-    ++count;
-    at = end;
-  }
-
-  int fd = open(argv[2], O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return 1;
-  std::memcpy(out, data, title < sizeof out ? title : sizeof out);
-  size_t used = title < sizeof out ? title : sizeof out;
-  for (size_t i = 0; i < count; ++i) {
-    size_t n = static_cast<size_t>(table[i].length);
-    if (used + n > sizeof out) {
-      if (write(fd, out, used) != static_cast<ssize_t>(used)) return 1;
-      used = 0;
-    }
-    std::memcpy(out + used, data + table[i].offset, n);
-    used += n;
-  }
-  if (write(fd, out, used) != static_cast<ssize_t>(used)) return 1;
-  return close(fd) == 0 ? 0 : 1;
+  const size_t count = FindLines(data, size, kRecords, [](size_t i, size_t at, size_t end) {
+    table[i].offset = static_cast<int32_t>(at);
+    table[i].length = static_cast<int32_t>(end - at);
+  });
+  return WriteLines(argv[2], data, size, table, count) ? 0 : 1;
 }
