@@ -108,6 +108,11 @@ void InsertionSort(SortEntry* entries, size_t count) {
   }
 }
 
+// Entries alike in this many of their records' key bytes are refilled no
+// further but go to a comparison sort: each refill deepens the radix
+// sort's recursion, whose levels take 3 KB of stack each.
+constexpr size_t kMostRefilledBytes = 4 * kKeyBytes;
+
 // Orders entries[0..count-1], alike in every key byte: by their records'
 // key bytes from `depth` + kKeyBytes on, where the entries do not hold
 // every key, else by input order. `sortOn(entries, count, depth)` sorts
@@ -118,6 +123,10 @@ void SortTied(SortEntry* entries, size_t count, size_t depth, SortOn sortOn) {
   if (entries[0].complete) {
     std::sort(entries, entries + count,
               [](const SortEntry& a, const SortEntry& b) { return a.record < b.record; });
+    return;
+  }
+  if (depth >= kMostRefilledBytes) {
+    std::sort(entries, entries + count, EntryLess);
     return;
   }
   depth += kKeyBytes;

@@ -178,12 +178,15 @@ TEST(SortRecordsTest, LargeGroupsTiedOnTheKeyBytes) {
     const char* name;
     std::vector<std::string> keys;
     std::string prefix;  // every record's first text starts with it
+    std::string rest;    // and its other texts with this
   };
   const std::vector<Case> cases = {
-      {"past the first 24 bytes", {"sD", "lU"}, "a-prefix-of-thirty-bytes-long-"},
-      {"from byte 24 on", {"sU", "lD"}, std::string(24, 'o')},
-      {"past the first 48", {"sU", "dD", "sU"}, std::string(46, 'p')},
-      {"texts of 49 bytes, then the others", {"sU", "lD", "sD", "dU"}, std::string(48, 'q')},
+      {"past the first 24 bytes", {"sD", "lU"}, "a-prefix-of-thirty-bytes-long-", ""},
+      {"from byte 24 on", {"sU", "lD"}, std::string(24, 'o'), ""},
+      {"past the first 48", {"sU", "dD", "sU"}, std::string(46, 'p'), ""},
+      {"texts of 49 bytes, then the others", {"sU", "lD", "sD", "dU"}, std::string(48, 'q'), ""},
+      {"groups alike in their first 150 bytes", {"sU", "sD", "sU", "lU"}, std::string(48, 'q'),
+       std::string(49, 'x')},
   };
   std::mt19937 random(5);
   for (const Case& c : cases) {
@@ -194,7 +197,7 @@ TEST(SortRecordsTest, LargeGroupsTiedOnTheKeyBytes) {
       std::vector<Value> values(c.keys.size());
       values[0].text = (c.prefix + std::to_string(random() % 300)).substr(0, 49);
       for (size_t k = 1; k < values.size(); ++k) {
-        values[k].text = std::string(20 + random() % 3, 'r');
+        values[k].text = (c.rest + std::string(20 + random() % 3, 'r')).substr(0, 49);
         values[k].number = static_cast<double>(random() % 3) - 1;
       }
       table.push_back(Bytes(values));
