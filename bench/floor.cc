@@ -1,24 +1,19 @@
 // The floor: only the work that sorting a file this way cannot avoid. It
 // reads the input through a populated map, notes each data line's offset
-// and length in a table of the record table's shape (200000 records of 632
-// bytes, on huge pages faulted in with one call) and writes the title line
+// and length in a table of 200000 records of 632 bytes (a record with a
+// slot for every key of every type), on huge pages faulted in with one
+// call, and writes the title line
 // and the data lines, in input order, to a new file. The benchmark times it
 // beside qarvel.
 //
 //   floor INPUT OUTPUT
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "floor_lines.h"
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 namespace {
 
@@ -36,10 +31,9 @@ alignas(2 << 20) Record table[kRecords];
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  int in = open(argv[1], O_RDONLY);
-  struct stat st;
-  if (in < 0 || fstat(in, &st) != 0 || st.st_size == 0) return 1;
-  size_t size = static_cast<size_t>(st.st_size);
+  size_t size;
+  const int in = OpenInput(argv[1], &size);
+  if (in < 0) return 1;
   const char* data = static_cast<const char*>(
       mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in, 0));
   if (data == MAP_FAILED) return 1;

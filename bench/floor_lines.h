@@ -1,13 +1,30 @@
-// What both floor programs do alike: find the data lines of an input held
-// in memory, and write the title line and the data lines to a new file.
+// What both floor programs do alike: open the input, find the data lines
+// of an input held in memory, and write the title line and the data lines
+// to a new file.
 #ifndef QARVEL_BENCH_FLOOR_LINES_H_
 #define QARVEL_BENCH_FLOOR_LINES_H_
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstring>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Opens `path` for reading and stores its size in `size`. The descriptor,
+// or -1 when it cannot be opened or is empty.
+inline int OpenInput(const char* path, size_t* size) {
+  const int fd = open(path, O_RDONLY);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) return -1;
+  *size = static_cast<size_t>(st.st_size);
+  return fd;
+}
 
 // The size of the title line, its LF included, of data[0..size-1].
 inline size_t TitleSize(const char* data, size_t size) {

@@ -7,19 +7,13 @@
 // benchmark times it beside qarvel and the floor.
 //
 //   lean_floor INPUT OUTPUT
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "floor_lines.h"
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
 
 namespace {
 
@@ -44,10 +38,9 @@ void Populate(void* memory, size_t size) {
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  int in = open(argv[1], O_RDONLY);
-  struct stat st;
-  if (in < 0 || fstat(in, &st) != 0 || st.st_size == 0) return 1;
-  size_t size = static_cast<size_t>(st.st_size);
+  size_t size;
+  const int in = OpenInput(argv[1], &size);
+  if (in < 0) return 1;
   const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
   void* memory = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

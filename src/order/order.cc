@@ -88,17 +88,11 @@ constexpr size_t kSmall = 32;
 void InsertionSort(SortEntry* entries, size_t count) {
   // Entries that tie on their key bytes compare by their records' values:
   // those are fetched for all at once rather than one comparison at a time.
-  bool incomplete = false;
   for (size_t i = 0; i < count; ++i) {
-    if (!entries[i].complete) {
-      RecordTable.PrefetchStart(static_cast<int32_t>(entries[i].record));
-      incomplete = true;
-    }
+    if (!entries[i].complete) RecordTable.PrefetchStart(static_cast<int32_t>(entries[i].record));
   }
-  if (incomplete) {
-    for (size_t i = 0; i < count; ++i) {
-      if (!entries[i].complete) RecordTable.PrefetchValues(static_cast<int32_t>(entries[i].record));
-    }
+  for (size_t i = 0; i < count; ++i) {
+    if (!entries[i].complete) RecordTable.PrefetchValues(static_cast<int32_t>(entries[i].record));
   }
   for (size_t i = 1; i < count; ++i) {
     SortEntry item = entries[i];

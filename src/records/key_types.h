@@ -127,23 +127,28 @@ struct TextKey {
   }
 };
 
-// "l": a signed 32-bit integer, 4 bytes in the machine's order.
-struct LongKey {
-  static size_t Size(const unsigned char*) { return sizeof(int32_t); }
-  static void Store(int32_t value, unsigned char*& out) {
+// A number laid out as its bytes in the machine's order.
+template <class T>
+struct FixedWidthValue {
+  static size_t Size(const unsigned char*) { return sizeof(T); }
+  static void Store(T value, unsigned char*& out) {
     std::memcpy(out, &value, sizeof value);
     out += sizeof value;
   }
+  static T Load(const unsigned char*& in) {
+    T value;
+    std::memcpy(&value, in, sizeof value);
+    in += sizeof value;
+    return value;
+  }
+};
+
+// "l": a signed 32-bit integer, 4 bytes in the machine's order.
+struct LongKey : FixedWidthValue<int32_t> {
   static void Take(const char* line, int32_t field, unsigned char*& out) {
     int32_t value;
     FieldLong(line, &value, field);
     Store(value, out);
-  }
-  static int32_t Load(const unsigned char*& in) {
-    int32_t value;
-    std::memcpy(&value, in, sizeof value);
-    in += sizeof value;
-    return value;
   }
   template <bool nanGreatest>
   static int32_t Compare(const unsigned char*& a, const unsigned char*& b) {
@@ -159,22 +164,11 @@ struct LongKey {
 
 // "d": a 64-bit IEEE 754 double, 8 bytes in the machine's order; -0 and +0
 // are equal.
-struct RealKey {
-  static size_t Size(const unsigned char*) { return sizeof(double); }
-  static void Store(double value, unsigned char*& out) {
-    std::memcpy(out, &value, sizeof value);
-    out += sizeof value;
-  }
+struct RealKey : FixedWidthValue<double> {
   static void Take(const char* line, int32_t field, unsigned char*& out) {
     double value;
     FieldDouble(line, &value, field);
     Store(value, out);
-  }
-  static double Load(const unsigned char*& in) {
-    double value;
-    std::memcpy(&value, in, sizeof value);
-    in += sizeof value;
-    return value;
   }
   template <bool nanGreatest>
   static int32_t Compare(const unsigned char*& a, const unsigned char*& b) {
