@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Each record's values, as its line gives them.
   std::vector<std::vector<unsigned char>> values(recordCount);
-  ReadBack again(file);
+  FileCopy again(file);
+  again.Take();
   for (int32_t i = 0; i < recordCount; ++i) {
     const SortEntry& e = SortEntries[i];
     std::string text = Stripped(expected[i].text);

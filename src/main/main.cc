@@ -20,21 +20,21 @@ using namespace qarvel;
 
 namespace {
 
-// The input file, open for one pass at a time, read line by line in the
-// load pass; the output file. Static, like all of the run's large working
-// data: beyond the arguments' few bytes and the output's names, nothing is
-// allocated but the copy of the input that the copy pass takes where
-// memory allows.
+// The input file, open for one pass at a time; the copy of it that both
+// passes read, taken once the file is open; the input read line by line
+// in the load pass; the output file. Static, like all of the run's large
+// working data: beyond the arguments' few bytes and the output's names,
+// nothing is allocated but the copy, where memory allows.
 InputFile inputFile;
-TextInput inputStream(inputFile);
+FileCopy input(inputFile);
+TextInput inputStream(input);
 NewFile outputStream;
 
 // Writes every line, read back at its offset in sorted order, and puts
 // the output at its path once it is whole. A run that fails here leaves
 // nothing behind.
 Status copyPass() {
-  ReadBack lines(inputFile);
-  if (Status status = writeSortedOutput(TitleLine, SortEntries.data(), recordCount, lines,
+  if (Status status = writeSortedOutput(TitleLine, SortEntries.data(), recordCount, input,
                                         outputStream)) {
     outputStream.Discard();
     return status;
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
 
   // Load pass: the title line, the keys, then every data line's record.
   if (!inputFile.Open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
+  input.Take();
   if (Status status = readTitleLine(inputStream)) return reportFailure(status);
   keyCount = static_cast<int32_t>(arguments.size()) - 2;
   for (int32_t i = 0; i < keyCount; ++i) {
@@ -74,9 +75,6 @@ int main(int argc, char** argv) {
     return reportFailure(status, outputPath);
   }
   sortRecords();
-  // The sort was the last to need the records' key values: their memory
-  // goes back before the copy pass takes the input's.
-  RecordTable.Release();
 
   // Copy pass.
   if (!inputFile.Open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);

@@ -47,7 +47,7 @@ class LineWriter {
 }  // namespace
 
 Status writeSortedOutput(const char* title, const SortEntry* entries, int32_t count,
-                         ReadBack& in, OutputFile& out) {
+                         FileCopy& in, OutputFile& out) {
   LineWriter writer(out);
   if (!writer.PutLine(title)) return ERR_OUTPUT_WRITE;
   char readBack[kLineBufferSize];

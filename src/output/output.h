@@ -22,7 +22,7 @@ Status checkOutputAbsent(const char* path);
 // back whole, or ERR_OUTPUT_WRITE when a write fails. Opens and closes
 // nothing; on a failure the output holds a part of the lines.
 Status writeSortedOutput(const char* title, const SortEntry* entries, int32_t count,
-                         ReadBack& in, OutputFile& out);
+                         FileCopy& in, OutputFile& out);
 
 }  // namespace qarvel
 

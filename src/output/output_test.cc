@@ -59,7 +59,8 @@ std::unique_ptr<testing::OpenedText> LoadSorted(const TempDir& dir,
 TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
   TempDir dir;
   auto in = LoadSorted(dir, "k\tv\r\nb\t2\r\n\r\na\r\t1\n");
-  ReadBack back(in->file());
+  FileCopy back(in->file());
+  back.Take();
   MemoryOutput out;
   ASSERT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), 0);
   EXPECT_EQ(out.bytes, "k\tv\r\na\t1\r\nb\t2\r\n");
@@ -68,7 +69,8 @@ TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
 TEST(WriteSortedOutputTest, TitleAloneWhenNoRecords) {
   TempDir dir;
   auto in = LoadSorted(dir, "k\n\n\r\n");
-  ReadBack back(in->file());
+  FileCopy back(in->file());
+  back.Take();
   MemoryOutput out;
   ASSERT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), 0);
   EXPECT_EQ(out.bytes, "k\r\n");
@@ -77,7 +79,8 @@ TEST(WriteSortedOutputTest, TitleAloneWhenNoRecords) {
 TEST(WriteSortedOutputTest, AFailedWriteFails) {
   TempDir dir;
   auto in = LoadSorted(dir, "k\nb\na\n");
-  ReadBack back(in->file());
+  FileCopy back(in->file());
+  back.Take();
   MemoryOutput out(0);
   EXPECT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), ERR_OUTPUT_WRITE);
 }
@@ -93,7 +96,8 @@ TEST(WriteSortedOutputTest, AChangedInputFails) {
   for (const std::string& bytes : changed) {
     SCOPED_TRACE(bytes);
     auto in = OpenText(dir, bytes);
-    ReadBack back(in->file());
+    FileCopy back(in->file());
+    back.Take();
     MemoryOutput out;
     EXPECT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), ERR_COPY_READ);
   }

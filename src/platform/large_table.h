@@ -33,13 +33,6 @@ class LargeTable {
     ready_ = next;
   }
 
-  // Gives the memory of the items written so far back to the system.
-  // Their contents are undefined until they are written again.
-  void Release() {
-    if (ready_ > 0) ReleaseMemory(items_, ready_);
-    ready_ = 0;
-  }
-
  private:
   static constexpr size_t kSmallStep = size_t{64} << 10;
   static constexpr size_t kLargeStep = std::max(kLargeTableAlignment, kSmallStep);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qarvel {
@@ -88,6 +89,10 @@ class RawInputFile {
 
   // The size of the file now, or -1 when it cannot be told.
   virtual int64_t Size() = 0;
+
+  // The bytes from `offset` on that are already in memory, to be read in
+  // place of ReadAt's; none, unless the file keeps a copy.
+  virtual std::string_view Held(uint64_t /*offset*/) const { return {}; }
 };
 
 // A regular file of the file system, open for reading.
@@ -181,11 +186,6 @@ void PrepareLargeTable(void* base, size_t size);
 // above, before they are written: one call in place of a fault for each
 // page. Changes no byte; may do nothing.
 void FaultInForWrite(void* base, size_t size);
-
-// Says that the contents of [base, base + size), part of a table prepared
-// as above, are no longer needed: the platform may take back the memory.
-// The bytes are undefined until written again; may do nothing.
-void ReleaseMemory(void* base, size_t size);
 
 // Memory for a buffer as large as a file, or null when it cannot be had.
 // Its content is undefined. FreeBuffer gives it back.

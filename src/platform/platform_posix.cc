@@ -259,14 +259,6 @@ void FaultInForWrite(void* base, size_t size) {
 #endif
 }
 
-void ReleaseMemory(void* base, size_t size) {
-  // Whole small pages; they read as zero when next touched.
-  void* start;
-  size_t length;
-  WholePages(base, size, static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), &start, &length);
-  if (length > 0) madvise(start, length, MADV_DONTNEED);
-}
-
 char* AllocateBuffer(size_t size) {
   // Whole huge pages, from a huge page boundary on: the buffer is read at
   // random places, and large pages spare a TLB miss at each (on a virtual

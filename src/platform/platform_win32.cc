@@ -250,11 +250,6 @@ void PrepareLargeTable(void*, size_t) {}
 
 void FaultInForWrite(void*, size_t) {}
 
-// The tables lie in the image, whose pages cannot be decommitted: they
-// stay committed, and VirtualUnlock on pages that are not locked takes them
-// out of the working set (returning FALSE with ERROR_NOT_LOCKED).
-void ReleaseMemory(void* base, size_t size) { VirtualUnlock(base, size); }
-
 char* AllocateBuffer(size_t size) {
   return static_cast<char*>(VirtualAlloc(nullptr, size == 0 ? 1 : size,
                                          MEM_RESERVE | MEM_COMMIT,

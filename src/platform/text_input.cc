@@ -50,11 +50,18 @@ bool TextInput::Advance() {
   next_ = 0;
   size_ = 0;
   if (last_window_) return true;
-  int64_t got = file_.ReadAt(static_cast<uint64_t>(window_offset_), window_,
-                             kWindowSize);
-  if (got < 0) return false;
-  size_ = static_cast<size_t>(got);
-  if (size_ < kWindowSize) last_window_ = true;
+  const std::string_view held = file_.Held(static_cast<uint64_t>(window_offset_));
+  if (!held.empty()) {
+    window_ = held.data();
+    size_ = held.size();
+  } else {
+    int64_t got = file_.ReadAt(static_cast<uint64_t>(window_offset_), buffer_, kWindowSize);
+    if (got < 0) return false;
+    window_ = buffer_;
+    size_ = static_cast<size_t>(got);
+    if (size_ < kWindowSize) last_window_ = true;
+  }
+  readable_ = window_ == buffer_ ? buffer_ + kWindowSize : window_ + size_;
   if (const char* stop = Find(window_, size_, kEndOfData)) {
     size_ = static_cast<size_t>(stop - window_);
     last_window_ = true;
@@ -75,7 +82,7 @@ int TextInput::ReadLine(char* buffer, int size, int* firstNul) {
     size_t span = std::min(size_ - next_, limit - stored);
     // The line end, a CR to drop or the first NUL to note, whichever comes
     // first (after the first NUL, further ones are text like any other).
-    const char* stop = FindAny(p, span, '\n', '\r', nul < 0 ? '\0' : '\n', window_ + kWindowSize);
+    const char* stop = FindAny(p, span, '\n', '\r', nul < 0 ? '\0' : '\n', readable_);
     size_t before = stop != nullptr ? static_cast<size_t>(stop - p) : span;
     std::memcpy(buffer + stored, p, before);
     stored += before;
@@ -101,12 +108,15 @@ int TextInput::ReadLine(char* buffer, int size, int* firstNul) {
   return static_cast<int>(stored);
 }
 
-ReadBack::ReadBack(RawInputFile& file) : file_(file) {
-  int64_t size = file.Size();
+FileCopy::~FileCopy() { FreeBuffer(copy_, allocated_); }
+
+void FileCopy::Take() {
+  if (copy_ != nullptr) return;
+  int64_t size = file_.Size();
   if (size <= 0 || static_cast<uint64_t>(size) > SIZE_MAX) return;
   char* copy = AllocateBuffer(static_cast<size_t>(size));
-  if (copy == nullptr) return;  // each line is read from the file instead
-  int64_t got = file.ReadAt(0, copy, static_cast<size_t>(size));
+  if (copy == nullptr) return;  // every read goes to the file instead
+  int64_t got = file_.ReadAt(0, copy, static_cast<size_t>(size));
   if (got < 0) {
     FreeBuffer(copy, static_cast<size_t>(size));
     return;
@@ -116,22 +126,25 @@ ReadBack::ReadBack(RawInputFile& file) : file_(file) {
   copy_size_ = static_cast<size_t>(got);
   // A file cut short while it was read may have handed out zeros for the
   // part that went: only what is still in the file counts.
-  int64_t after = file.Size();
+  int64_t after = file_.Size();
   if (after < 0) after = 0;
   if (static_cast<uint64_t>(after) < copy_size_) copy_size_ = static_cast<size_t>(after);
 }
 
-ReadBack::~ReadBack() { FreeBuffer(copy_, allocated_); }
-
-int64_t ReadBack::ReadRaw(uint64_t offset, char* buffer, size_t n) {
-  if (offset < copy_size_ && n <= copy_size_ - offset) {
-    std::memcpy(buffer, copy_ + offset, n);
-    return static_cast<int64_t>(n);
+int64_t FileCopy::ReadAt(uint64_t offset, char* buffer, size_t n) {
+  size_t held = 0;
+  if (offset < copy_size_) {
+    held = std::min(n, copy_size_ - static_cast<size_t>(offset));
+    std::memcpy(buffer, copy_ + offset, held);
+    if (held == n) return static_cast<int64_t>(n);
   }
-  return file_.ReadAt(offset, buffer, n);
+  // The bytes beyond the copy, if the file has them.
+  int64_t got = file_.ReadAt(offset + held, buffer + held, n - held);
+  if (got < 0) return -1;
+  return static_cast<int64_t>(held) + got;
 }
 
-bool ReadBack::ReadTextAt(int64_t offset, int length, char* scratch,
+bool FileCopy::ReadTextAt(int64_t offset, int length, char* scratch,
                           std::string_view* text) {
   if (offset < 0 || length < 0) return false;
   const size_t want = static_cast<size_t>(length);
@@ -150,7 +163,7 @@ bool ReadBack::ReadTextAt(int64_t offset, int length, char* scratch,
   size_t stored = 0;
   uint64_t position = start;
   while (stored < want) {
-    int64_t got = ReadRaw(position, piece, std::min(sizeof piece, want - stored));
+    int64_t got = ReadAt(position, piece, std::min(sizeof piece, want - stored));
     if (got <= 0) return false;  // a read error, or the data end too soon
     for (int64_t i = 0; i < got && stored < want; ++i) {
       char c = piece[i];

@@ -40,26 +40,47 @@ class TextInput {
   // some virtual machines a dear one); 64 KiB reads take few calls even so.
   static constexpr size_t kWindowSize = size_t{64} << 10;
 
-  // Reads the next window of the file. False on a read error.
+  // Makes the next stretch of the file the window: the bytes the file
+  // holds in memory, read in place, or the next kWindowSize read into
+  // buffer_. False on a read error.
   bool Advance();
 
   RawInputFile& file_;
-  int64_t window_offset_ = 0;  // file offset of window_[0]
-  size_t size_ = 0;            // bytes of data in window_
-  size_t next_ = 0;            // index in window_ of the next byte
-  bool last_window_ = false;   // window_ reaches the end of the data
-  char window_[kWindowSize];
+  const char* window_ = buffer_;  // the data, in buffer_ or the file's memory
+  int64_t window_offset_ = 0;     // file offset of window_[0]
+  size_t size_ = 0;               // bytes of data in window_
+  size_t next_ = 0;               // index in window_ of the next byte
+  const char* readable_ = buffer_;  // the end of the bytes that may be read
+  bool last_window_ = false;      // window_ reaches the end of the data
+  char buffer_[kWindowSize];
 };
 
-// Reads line texts back at their positions, for the copy pass: from a copy
-// of the whole file, taken when it is made, where memory allows; straight
-// from the file otherwise.
-class ReadBack {
+// A file held in memory: read at any offset from a copy of it, taken
+// whole by Take() where memory allows, and straight from the file where
+// the copy does not hold the bytes. Reading the input through it in both
+// passes reads it from the file once, and the copy pass sees the very
+// bytes that the load pass did.
+class FileCopy final : public RawInputFile {
  public:
-  explicit ReadBack(RawInputFile& file);
-  ~ReadBack();
-  ReadBack(const ReadBack&) = delete;
-  ReadBack& operator=(const ReadBack&) = delete;
+  explicit FileCopy(RawInputFile& file) : file_(file) {}
+  ~FileCopy() override;
+  FileCopy(const FileCopy&) = delete;
+  FileCopy& operator=(const FileCopy&) = delete;
+
+  // Copies the whole file, as far as it still holds bytes once read, where
+  // memory can be had for it; reads are served from the file itself where
+  // it cannot.
+  void Take();
+
+  // As RawInputFile::ReadAt: from the copy where it holds the bytes.
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override;
+
+  int64_t Size() override { return file_.Size(); }
+
+  std::string_view Held(uint64_t offset) const override {
+    if (offset >= copy_size_) return {};
+    return {copy_ + offset, copy_size_ - static_cast<size_t>(offset)};
+  }
 
   // Reads `length` bytes of line text from `offset` by the reading rules.
   // Sets `*text` to them, either in `scratch` (room for `length` bytes) or
@@ -76,10 +97,6 @@ class ReadBack {
   }
 
  private:
-  // Reads raw bytes at `offset` into `buffer`, from the copy where it holds
-  // them. As RawInputFile::ReadAt.
-  int64_t ReadRaw(uint64_t offset, char* buffer, size_t n);
-
   RawInputFile& file_;
   char* copy_ = nullptr;
   size_t copy_size_ = 0;     // bytes of the file in copy_

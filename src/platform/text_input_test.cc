@@ -134,7 +134,7 @@ class NoSizeFile final : public RawInputFile {
   MemoryFile file_;
 };
 
-TEST(ReadBackTest, ReadsLineTextBack) {
+TEST(FileCopyTest, ReadsLineTextBack) {
   const std::string sample = "name\tage\r\nbob\t30\r\n\r\namy\t25";
   const std::vector<ReadTextAtCase> cases = {
       {"first line", sample, 0, 8, true, "name\tage"},
@@ -155,7 +155,8 @@ TEST(ReadBackTest, ReadsLineTextBack) {
     NoSizeFile uncopied(c.bytes);
     for (RawInputFile* file : {static_cast<RawInputFile*>(&copied),
                                static_cast<RawInputFile*>(&uncopied)}) {
-      ReadBack back(*file);
+      FileCopy back(*file);
+      back.Take();
       char scratch[1000];
       std::string_view text;
       ASSERT_EQ(back.ReadTextAt(c.offset, c.length, scratch, &text), c.ok);
@@ -166,11 +167,12 @@ TEST(ReadBackTest, ReadsLineTextBack) {
   }
 }
 
-TEST(ReadBackTest, ALongLineWithManyCrsReadsFromTheFile) {
+TEST(FileCopyTest, ALongLineWithManyCrsReadsFromTheFile) {
   std::string line;
   for (int i = 0; i < 999; ++i) line += std::string(i % 3 ? "" : "\r") + "x";
   NoSizeFile file("k\n" + line + "\n");
-  ReadBack back(file);
+  FileCopy back(file);
+  back.Take();
   char scratch[1000];
   std::string_view text;
   ASSERT_TRUE(back.ReadTextAt(2, 999, scratch, &text));

@@ -22,12 +22,6 @@ void RecordValues::Keep(int32_t index, const unsigned char* values, size_t size)
   used_ += size;
 }
 
-void RecordValues::Release() {
-  used_ = 0;
-  start_.Release();
-  bytes_.Release();
-}
-
 size_t takeKeyValues(const char* line, unsigned char* values) {
   unsigned char* out = values;
   for (int32_t k = 0; k < keyCount; ++k) {

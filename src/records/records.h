@@ -51,9 +51,6 @@ class RecordValues {
   // Forgets every record's values.
   void Clear() { used_ = 0; }
 
-  // Forgets every record's values and gives their memory back.
-  void Release();
-
  private:
   LargeTable<uint32_t, kMaxRecords> start_;  // record i's values start at bytes_[start_[i]]
   LargeTable<unsigned char, kMaxRecords * kMaxRecordBytes> bytes_;
