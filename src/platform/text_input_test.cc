@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,11 +73,18 @@ TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
   TempDir dir;
   for (const ReadLineCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // Read from the file in windows, and in place from a copy in memory.
     auto in = OpenText(dir, c.bytes);
     ASSERT_NE(in, nullptr);
-    auto [lines, end] = ReadAll(*in, c.size);
-    EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(end, c.end);
+    MemoryFile file(c.bytes);
+    FileCopy copy(file);
+    copy.Take();
+    auto held = std::make_unique<TextInput>(copy);
+    for (TextInput* reader : {static_cast<TextInput*>(in.get()), held.get()}) {
+      auto [lines, end] = ReadAll(*reader, c.size);
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_EQ(end, c.end);
+    }
   }
 }
 
@@ -109,6 +117,44 @@ TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {
     auto in = OpenText(dir, bytes);
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(ReadAll(*in, size), ModelReadAll(bytes, size));
+  }
+}
+
+// A file that grows once its size has been asked for: a copy taken of it
+// holds only the bytes it had then.
+class GrowingFile final : public RawInputFile {
+ public:
+  GrowingFile(std::string first, std::string more) : first_(first.size()), file_(first + more) {}
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override {
+    return file_.ReadAt(offset, buffer, n);
+  }
+  int64_t Size() override {
+    const int64_t size = asked_ ? file_.Size() : static_cast<int64_t>(first_);
+    asked_ = true;
+    return size;
+  }
+
+ private:
+  size_t first_;
+  bool asked_ = false;
+  MemoryFile file_;
+};
+
+TEST(TextInputTest, ReadingGoesOnInTheFileWhereTheCopyEnds) {
+  const std::string bytes = "k\tv\r\nab\t1\r\ncd\t3\r\nfg\t5";
+  // The copy ends between a CR and its LF, after a line, and inside one.
+  for (size_t split : {10, 11, 12}) {
+    SCOPED_TRACE(split);
+    GrowingFile file(bytes.substr(0, split), bytes.substr(split));
+    FileCopy copy(file);
+    copy.Take();
+    ASSERT_EQ(copy.Held(0).size(), split);
+    auto in = std::make_unique<TextInput>(copy);
+    EXPECT_EQ(ReadAll(*in, 1000), ModelReadAll(bytes, 1000));
+    char scratch[1000];
+    std::string_view text;
+    ASSERT_TRUE(copy.ReadTextAt(11, 4, scratch, &text));
+    EXPECT_EQ(text, "cd\t3");
   }
 }
 
