@@ -16,8 +16,8 @@
 
 namespace qarvel {
 
-// Reads a file's lines from its start, front to back, through a buffer of
-// its own.
+// Reads a file's lines from its start, front to back: in place where the
+// file holds its bytes in memory, else through a buffer of its own.
 class TextInput {
  public:
   explicit TextInput(RawInputFile& file) : file_(file) {}
