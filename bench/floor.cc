@@ -32,7 +32,7 @@ alignas(2 << 20) Record table[kRecords];
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   size_t size;
-  const int in = OpenInput(argv[1], &size);
+  const int in = openInput(argv[1], &size);
   if (in < 0) return 1;
   const char* data = static_cast<const char*>(
       mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in, 0));
@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
   madvise(table, sizeof table, MADV_HUGEPAGE);
   madvise(table, sizeof table, MADV_POPULATE_WRITE);
 
-  const size_t count = FindLines(data, size, kRecords, [](size_t i, size_t at, size_t end) {
+  const size_t count = findLines(data, size, kRecords, [](size_t i, size_t at, size_t end) {
     table[i].offset = static_cast<int32_t>(at);
     table[i].length = static_cast<int32_t>(end - at);
   });
-  return WriteLines(argv[2], data, size, table, count) ? 0 : 1;
+  return writeLines(argv[2], data, size, table, count) ? 0 : 1;
 }

@@ -29,7 +29,7 @@ constexpr size_t kHugePage = size_t{2} << 20;
 alignas(kHugePage) Entry table[kEntries];
 
 // Huge pages, faulted in at once, for `size` bytes at `memory`.
-void Populate(void* memory, size_t size) {
+void populate(void* memory, size_t size) {
   madvise(memory, size, MADV_HUGEPAGE);
   madvise(memory, size, MADV_POPULATE_WRITE);
 }
@@ -39,7 +39,7 @@ void Populate(void* memory, size_t size) {
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   size_t size;
-  const int in = OpenInput(argv[1], &size);
+  const int in = openInput(argv[1], &size);
   if (in < 0) return 1;
   const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
   void* memory = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   if (memory == MAP_FAILED) return 1;
   char* data = reinterpret_cast<char*>(
       (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) / kHugePage * kHugePage);
-  Populate(data, rounded);
+  populate(data, rounded);
   for (size_t done = 0; done < size;) {
     ssize_t n = read(in, data + done, size - done);
     if (n <= 0) return 1;
@@ -55,15 +55,15 @@ int main(int argc, char** argv) {
   }
 
   size_t ready = 0;  // entries faulted in
-  const size_t count = FindLines(data, size, kEntries, [&](size_t i, size_t at, size_t end) {
+  const size_t count = findLines(data, size, kEntries, [&](size_t i, size_t at, size_t end) {
     if (i == ready) {
       const size_t step = kHugePage / sizeof(Entry);
-      Populate(table + ready, (ready + step <= kEntries ? step : kEntries - ready) * sizeof(Entry));
+      populate(table + ready, (ready + step <= kEntries ? step : kEntries - ready) * sizeof(Entry));
       ready += step;
     }
     std::memcpy(table[i].key, data + at, end - at < 24 ? end - at : 24);
     table[i].offset = static_cast<int32_t>(at);
     table[i].length = static_cast<int32_t>(end - at);
   });
-  return WriteLines(argv[2], data, size, table, count) ? 0 : 1;
+  return writeLines(argv[2], data, size, table, count) ? 0 : 1;
 }

@@ -15,7 +15,7 @@ using namespace qarvel;
 
 namespace {
 
-void Check(bool ok) {
+void check(bool ok) {
   if (!ok) std::abort();
 }
 
@@ -33,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SortKey before = {7, "x", "y"};
   KeyTable[3] = before;
   int32_t status = parseSortKey(argument.c_str(), 3);
-  Check(status == 0 || status == ERR_KEY_FIELD || status == ERR_KEY_FORMAT);
+  check(status == 0 || status == ERR_KEY_FIELD || status == ERR_KEY_FORMAT);
   if (status != 0) {
-    Check(std::memcmp(&KeyTable[3], &before, sizeof before) == 0);
+    check(std::memcmp(&KeyTable[3], &before, sizeof before) == 0);
     return 0;
   }
   const SortKey& key = KeyTable[3];
-  Check(std::strchr("sld", key.typeTag[0]) != nullptr && key.typeTag[1] == 0);
-  Check(std::strchr("ud", key.orderTag[0]) != nullptr && key.orderTag[1] == 0);
+  check(std::strchr("sld", key.typeTag[0]) != nullptr && key.typeTag[1] == 0);
+  check(std::strchr("ud", key.orderTag[0]) != nullptr && key.orderTag[1] == 0);
   // The field is the first whose text equals the name; where none does and
   // the title starts with a UTF-8 byte-order mark, the first field without
   // the mark.
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FieldText(TitleLine, text, 1);
     if (name == text + 3) expected = 1;
   }
-  Check(key.fieldNumber == expected);
-  Check(parseSortKey(argument.c_str(), 10) == ERR_KEY_COUNT);
+  check(key.fieldNumber == expected);
+  check(parseSortKey(argument.c_str(), 10) == ERR_KEY_COUNT);
   return 0;
 }

@@ -34,11 +34,11 @@ using namespace qarvel;
 
 namespace {
 
-void Check(bool ok) {
+void check(bool ok) {
   if (!ok) std::abort();
 }
 
-std::string Stripped(std::string text) {
+std::string stripped(std::string text) {
   text = text.substr(0, text.find('\0'));
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
     text.pop_back();
@@ -72,38 +72,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Loading made a record of each non-empty line after the title.
   size_t at = 0;
-  testing::ModelReadLines(bytes, &at, kTitleLineSize, 1);
+  testing::modelReadLines(bytes, &at, kTitleLineSize, 1);
   std::vector<testing::ModelLine> expected;
-  for (const testing::ModelLine& line : testing::ModelReadLines(bytes, &at, kLineBufferSize)) {
-    if (!Stripped(line.text).empty()) expected.push_back(line);
+  for (const testing::ModelLine& line : testing::modelReadLines(bytes, &at, kLineBufferSize)) {
+    if (!stripped(line.text).empty()) expected.push_back(line);
   }
-  Check(recordCount == static_cast<int32_t>(expected.size()));
+  check(recordCount == static_cast<int32_t>(expected.size()));
 
   // Each record's values, as its line gives them.
   std::vector<std::vector<unsigned char>> values(recordCount);
   FileCopy again(file);
-  again.Take();
+  again.take();
   for (int32_t i = 0; i < recordCount; ++i) {
     const SortEntry& e = SortEntries[i];
-    std::string text = Stripped(expected[i].text);
-    Check(e.record == static_cast<uint32_t>(i));
-    Check(e.lineOffset == expected[i].offset);
-    Check(e.lineLength >= 1 && e.lineLength <= 999);
-    Check(e.lineLength == text.size());
+    std::string text = stripped(expected[i].text);
+    check(e.record == static_cast<uint32_t>(i));
+    check(e.lineOffset == expected[i].offset);
+    check(e.lineLength >= 1 && e.lineLength <= 999);
+    check(e.lineLength == text.size());
     char scratch[kLineBufferSize];
     std::string_view back;
-    Check(again.ReadTextAt(e.lineOffset, static_cast<int>(e.lineLength), scratch, &back));
-    Check(back == text);
+    check(again.readTextAt(e.lineOffset, static_cast<int>(e.lineLength), scratch, &back));
+    check(back == text);
     unsigned char taken[kMaxRecordBytes];
     size_t size = takeKeyValues(text.c_str(), taken);
     values[i].assign(taken, taken + size);
-    if (!e.complete) Check(std::memcmp(RecordTable[i].values, taken, size) == 0);
+    if (!e.complete) check(std::memcmp(RecordTable[i].values, taken, size) == 0);
     const unsigned char* value = taken;
     for (int32_t k = 0; k < keyCount; ++k) {
       switch (KeyTable[k].typeTag[0]) {
         case 's': {
           size_t length = std::strlen(reinterpret_cast<const char*>(value));
-          Check(length < kTextKeySize);
+          check(length < kTextKeySize);
           value += length + 1;
           break;
         }
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 'd': value += 8; break;
       }
     }
-    Check(value == taken + size);
+    check(value == taken + size);
   }
 
   auto hasNan = [&](uint32_t record) {
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       switch (KeyTable[k].typeTag[0]) {
         case 's': value += std::strlen(reinterpret_cast<const char*>(value)) + 1; break;
         case 'l': value += 4; break;
-        case 'd': if (std::isnan(RealKey::Load(value))) return true; break;
+        case 'd': if (std::isnan(RealKey::load(value))) return true; break;
       }
     }
     return false;
@@ -130,15 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t previous = -1;  // the last record without a NaN
   for (int32_t i = 0; i < recordCount; ++i) {
     const SortEntry& e = SortEntries[i];
-    Check(e.record < static_cast<uint32_t>(recordCount));
-    Check(!seen[e.record]);
+    check(e.record < static_cast<uint32_t>(recordCount));
+    check(!seen[e.record]);
     seen[e.record] = true;
-    Check(e.lineOffset == expected[e.record].offset &&
-          e.lineLength == Stripped(expected[e.record].text).size());
+    check(e.lineOffset == expected[e.record].offset &&
+          e.lineLength == stripped(expected[e.record].text).size());
     if (hasNan(e.record)) continue;
     if (previous >= 0) {
       int32_t c = compareRecords({values[previous].data()}, {values[e.record].data()});
-      Check(c < 0 || (c == 0 && previous < static_cast<int64_t>(e.record)));
+      check(c < 0 || (c == 0 && previous < static_cast<int64_t>(e.record)));
     }
     previous = e.record;
   }

@@ -20,7 +20,7 @@ size_t stripLineEnd(char* text, size_t length) {
 }
 
 Status readTitleLine(TextInput& in) {
-  if (in.ReadLine(TitleLine, kTitleLineSize) <= 0) return ERR_TITLE_LINE;
+  if (in.readLine(TitleLine, kTitleLineSize) <= 0) return ERR_TITLE_LINE;
   stripLineEnd(TitleLine);
   if (TitleLine[0] == '\0') return ERR_TITLE_LINE;
   return SUCCESS;
@@ -29,7 +29,7 @@ Status readTitleLine(TextInput& in) {
 namespace {
 
 // Maps a type letter to its tag, or null when it is none.
-const char* TypeTag(char letter) {
+const char* typeTag(char letter) {
   switch (letter) {
     case 's': case 'S': return "s";
     case 'l': case 'L': return "l";
@@ -39,7 +39,7 @@ const char* TypeTag(char letter) {
 }
 
 // Maps an order letter to its tag, or null when it is none.
-const char* OrderTag(char letter) {
+const char* orderTag(char letter) {
   switch (letter) {
     case 'u': case 'U': return "u";
     case 'd': case 'D': return "d";
@@ -55,20 +55,20 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The number of the first title field equal to `name`, or 0 for none. With
 // `afterMark`, only field 1, without the byte-order mark it starts with.
-int32_t FieldNumberOf(const char* name, bool afterMark) {
+int32_t fieldNumberOf(const char* name, bool afterMark) {
   // A name that does not fit the name buffer can never equal a field text,
   // which is at most 999 bytes.
   if (std::strlen(name) >= kNameBufferSize) return 0;
   int32_t fields = FieldCount(TitleLine);
-  char field_text[kFieldTextMax + 1];
+  char fieldText[kFieldTextMax + 1];
   if (afterMark) {
     if (fields < 1 || std::strncmp(TitleLine, kByteOrderMark, 3) != 0) return 0;
-    FieldText(TitleLine, field_text, 1);
-    return std::strcmp(field_text + 3, name) == 0 ? 1 : 0;
+    FieldText(TitleLine, fieldText, 1);
+    return std::strcmp(fieldText + 3, name) == 0 ? 1 : 0;
   }
   for (int32_t f = 1; f <= fields; ++f) {
-    FieldText(TitleLine, field_text, f);
-    if (std::strcmp(field_text, name) == 0) return f;
+    FieldText(TitleLine, fieldText, f);
+    if (std::strcmp(fieldText, name) == 0) return f;
   }
   return 0;
 }
@@ -77,9 +77,9 @@ int32_t FieldNumberOf(const char* name, bool afterMark) {
 
 Status parseSortKey(const char* argument, int32_t index, const char* otherForm) {
   if (index >= kMaxKeys) return ERR_KEY_COUNT;
-  const char* type = TypeTag(argument[0]);
+  const char* type = typeTag(argument[0]);
   if (type == nullptr) return ERR_KEY_FORMAT;
-  const char* order = OrderTag(argument[1]);
+  const char* order = orderTag(argument[1]);
   if (order == nullptr) return ERR_KEY_FORMAT;
   if (FieldCount(TitleLine) < 1) return ERR_KEY_FIELD;
 
@@ -88,7 +88,7 @@ Status parseSortKey(const char* argument, int32_t index, const char* otherForm) 
   int32_t field = 0;
   for (bool afterMark : {false, true}) {
     for (const char* name : names) {
-      if (field == 0 && name != nullptr) field = FieldNumberOf(name, afterMark);
+      if (field == 0 && name != nullptr) field = fieldNumberOf(name, afterMark);
     }
   }
   if (field == 0) return ERR_KEY_FIELD;

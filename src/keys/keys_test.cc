@@ -12,7 +12,7 @@
 namespace qarvel {
 namespace {
 
-using testing::OpenText;
+using testing::openText;
 using testing::TempDir;
 
 TEST(StripLineEndTest, RemovesOnlyTheTrailingRun) {
@@ -41,7 +41,7 @@ struct TitleCase {
 };
 
 TEST(ReadTitleLineTest, TakesTheFirstLine) {
-  const std::string long_title(6000, 't');
+  const std::string longTitle(6000, 't');
   const std::vector<TitleCase> cases = {
       {"empty file", "", ERR_TITLE_LINE, ""},
       {"empty first line", "\nid\tname\n", ERR_TITLE_LINE, ""},
@@ -51,13 +51,13 @@ TEST(ReadTitleLineTest, TakesTheFirstLine) {
       {"trailing blanks stay", "id\tname \t\n", 0, "id\tname \t"},
       {"exactly 4999 bytes", std::string(4999, 't') + "\n", 0,
        std::string(4999, 't')},
-      {"longer lines are cut", long_title + "\n", 0, std::string(4999, 't')},
+      {"longer lines are cut", longTitle + "\n", 0, std::string(4999, 't')},
       {"0x1a first", "\x1a" "id\n", ERR_TITLE_LINE, ""},
   };
   TempDir dir;
   for (const TitleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto in = OpenText(dir, c.bytes);
+    auto in = openText(dir, c.bytes);
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(readTitleLine(*in), c.status);
     if (c.status == 0) {
@@ -68,12 +68,12 @@ TEST(ReadTitleLineTest, TakesTheFirstLine) {
 
 TEST(ReadTitleLineTest, LeavesTheRestOfALongTitleInTheStream) {
   TempDir dir;
-  auto in = OpenText(dir, std::string(5003, 't') + "\r\nnext\n");
+  auto in = openText(dir, std::string(5003, 't') + "\r\nnext\n");
   ASSERT_EQ(readTitleLine(*in), 0);
-  EXPECT_EQ(in->Tell(), 4999);
+  EXPECT_EQ(in->tell(), 4999);
 }
 
-void SetTitle(const std::string& title) {
+void setTitle(const std::string& title) {
   ASSERT_LT(title.size(), sizeof TitleLine);
   std::strcpy(TitleLine, title.c_str());
 }
@@ -111,7 +111,7 @@ TEST(ParseSortKeyTest, ResolvesKeysAgainstTheTitle) {
       {"sU" + std::string(999, 'n'), 0, ERR_KEY_FIELD, 0, "", ""},
       {"sU" + std::string(5000, 'n'), 0, ERR_KEY_FIELD, 0, "", ""},
   };
-  SetTitle("id\tname\tage\tdup\tdup\t\tna me\t\x96\xBC\x91\x4F");
+  setTitle("id\tname\tage\tdup\tdup\t\tna me\t\x96\xBC\x91\x4F");
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.argument.substr(0, 20) + " at " + std::to_string(c.index));
     SortKey before[kMaxKeys];
@@ -130,7 +130,7 @@ TEST(ParseSortKeyTest, ResolvesKeysAgainstTheTitle) {
 }
 
 TEST(ParseSortKeyTest, EmptyNameWithoutEmptyFieldFails) {
-  SetTitle("id\tname");
+  setTitle("id\tname");
   EXPECT_EQ(parseSortKey("sU", 0), ERR_KEY_FIELD);
 }
 
@@ -164,7 +164,7 @@ TEST(ParseSortKeyTest, OtherFormsAndTheByteOrderMark) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetTitle(c.title);
+    setTitle(c.title);
     std::memset(KeyTable, 0, sizeof KeyTable);
     ASSERT_EQ(parseSortKey(c.argument.c_str(), 0,
                            c.otherForm.empty() ? nullptr : c.otherForm.c_str()), c.field == 0 ? ERR_KEY_FIELD : 0);
@@ -174,7 +174,7 @@ TEST(ParseSortKeyTest, OtherFormsAndTheByteOrderMark) {
 
 TEST(ParseSortKeyTest, FieldNameOf999BytesMatches) {
   std::string name(999, 'n');
-  SetTitle("id\t" + name);
+  setTitle("id\t" + name);
   EXPECT_EQ(parseSortKey(("lD" + name).c_str(), 0), 0);
   EXPECT_EQ(KeyTable[0].fieldNumber, 2);
 }

@@ -36,13 +36,13 @@ NewFile outputStream;
 Status copyPass() {
   if (Status status = writeSortedOutput(TitleLine, SortEntries.data(), recordCount, input,
                                         outputStream)) {
-    outputStream.Discard();
+    outputStream.discard();
     return status;
   }
-  switch (outputStream.Place()) {
-    case NewFile::Placing::kPlaced: return SUCCESS;
-    case NewFile::Placing::kWriteFailed: return ERR_OUTPUT_WRITE;
-    case NewFile::Placing::kPathTaken: return ERR_OUTPUT_OPEN;
+  switch (outputStream.place()) {
+    case NewFile::Placing::PLACED: return SUCCESS;
+    case NewFile::Placing::WRITE_FAILED: return ERR_OUTPUT_WRITE;
+    case NewFile::Placing::PATH_TAKEN: return ERR_OUTPUT_OPEN;
   }
   return ERR_OUTPUT_WRITE;  // not reached
 }
@@ -50,15 +50,15 @@ Status copyPass() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrepareProcess();
-  const std::vector<Argument> arguments = ProcessArguments(argc, argv);
+  prepareProcess();
+  const std::vector<Argument> arguments = processArguments(argc, argv);
   if (arguments.size() < 3) return reportFailure(ERR_ARGUMENTS);
   const char* inputPath = arguments[0].path.c_str();
   const char* outputPath = arguments[1].path.c_str();
 
   // Load pass: the title line, the keys, then every data line's record.
-  if (!inputFile.Open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
-  input.Take();
+  if (!inputFile.open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
+  input.take();
   if (Status status = readTitleLine(inputStream)) return reportFailure(status);
   keyCount = static_cast<int32_t>(arguments.size()) - 2;
   for (int32_t i = 0; i < keyCount; ++i) {
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     }
   }
   if (Status status = loadRecords(inputStream)) return reportFailure(status);
-  inputFile.Close();
+  inputFile.close();
 
   if (Status status = checkOutputAbsent(outputPath)) {
     return reportFailure(status, outputPath);
@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
   sortRecords();
 
   // Copy pass.
-  if (!inputFile.Open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
-  if (!outputStream.Create(outputPath)) {
+  if (!inputFile.open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
+  if (!outputStream.create(outputPath)) {
     return reportFailure(ERR_OUTPUT_OPEN, outputPath);
   }
   if (Status status = copyPass()) return reportFailure(status, outputPath);

@@ -66,7 +66,7 @@ constexpr Text kUsage4 = {
 
 // The message of each status. No default: a status without a message
 // does not compile.
-Text MessageText(Status status) {
+Text messageText(Status status) {
   switch (status) {
     case SUCCESS: return {"", ""};
     case ERR_ARGUMENTS: return kArgumentsMessage;
@@ -90,46 +90,46 @@ Text MessageText(Status status) {
 class Printer {
  public:
   Printer(OutputFile& out, TextForm form) : out_(out), form_(form) {}
-  ~Printer() { Flush(); }
+  ~Printer() { flush(); }
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
   // Appends a message text in the printer's form: "%d" becomes `code` in
   // decimal, "%s" `path` as a message shows it, and each "\n" CR LF.
-  void Format(const Text& text, int32_t code, const char* path) {
-    const char* format = form_ == TextForm::kUtf8 ? text.utf8 : text.shiftJis;
+  void format(const Text& text, int32_t code, const char* path) {
+    const char* format = form_ == TextForm::UTF8 ? text.utf8 : text.shiftJis;
     for (const char* p = format; *p != '\0'; ++p) {
       if (p[0] == '%' && p[1] == 'd') {
-        PutNumber(code);
+        putNumber(code);
         ++p;
       } else if (p[0] == '%' && p[1] == 's') {
-        for (char c : PathForMessage(path, form_)) Put(c);
+        for (char c : pathForMessage(path, form_)) put(c);
         ++p;
       } else if (p[0] == '\n') {
-        Put('\r');
-        Put('\n');
+        put('\r');
+        put('\n');
       } else {
-        Put(p[0]);
+        put(p[0]);
       }
     }
   }
 
   // Appends the usage text.
-  void Usage() {
-    for (const Text& line : {kUsage1, kUsage2, kUsage3, kUsage4}) Format(line, 0, "");
+  void usage() {
+    for (const Text& line : {kUsage1, kUsage2, kUsage3, kUsage4}) format(line, 0, "");
   }
 
  private:
-  void Put(char c) {
-    if (used_ == sizeof buffer_) FlushWholeCharacters();
+  void put(char c) {
+    if (used_ == sizeof buffer_) flushWholeCharacters();
     buffer_[used_++] = c;
   }
 
   // Writes the buffer but for a character cut at its end, which stays: a
   // UTF-8 text goes out in whole characters.
-  void FlushWholeCharacters() {
+  void flushWholeCharacters() {
     size_t keep = 0;
-    if (form_ == TextForm::kUtf8) {
+    if (form_ == TextForm::UTF8) {
       // Back over continuation bytes to the lead byte of the last character.
       while (keep < 4 && keep < used_ && (buffer_[used_ - 1 - keep] & 0xC0) == 0x80) ++keep;
       const unsigned char lead = static_cast<unsigned char>(buffer_[used_ - 1 - keep]);
@@ -137,12 +137,12 @@ class Printer {
       keep = length > keep + 1 ? keep + 1 : 0;
     }
     used_ -= keep;
-    Flush();
+    flush();
     std::memmove(buffer_, buffer_ + sizeof buffer_ - keep, keep);
     used_ = keep;
   }
 
-  void PutNumber(int32_t value) {
+  void putNumber(int32_t value) {
     char digits[12];
     int n = 0;
     // In 64 bits, so that the most negative value has a magnitude.
@@ -151,13 +151,13 @@ class Printer {
       digits[n++] = static_cast<char>('0' + magnitude % 10);
       magnitude /= 10;
     } while (magnitude > 0);
-    if (value < 0) Put('-');
-    while (n > 0) Put(digits[--n]);
+    if (value < 0) put('-');
+    while (n > 0) put(digits[--n]);
   }
 
   // A failed write is ignored: the run's status stands.
-  void Flush() {
-    out_.Write(buffer_, used_);
+  void flush() {
+    out_.write(buffer_, used_);
     used_ = 0;
   }
 
@@ -169,8 +169,8 @@ class Printer {
 
 class StandardOutputFile final : public OutputFile {
  public:
-  bool Write(const char* data, size_t n) override {
-    WriteStandardOutput(data, n);
+  bool write(const char* data, size_t n) override {
+    writeStandardOutput(data, n);
     return true;
   }
 };
@@ -179,18 +179,18 @@ class StandardOutputFile final : public OutputFile {
 
 void printUsage() {
   StandardOutputFile standardOutput;
-  Printer(standardOutput, StandardOutputForm()).Usage();
+  Printer(standardOutput, standardOutputForm()).usage();
 }
 
 void writeFailure(Status status, const char* path, OutputFile& out, TextForm form) {
   Printer printer(out, form);
-  printer.Format(MessageText(status), status, path);
-  printer.Usage();
+  printer.format(messageText(status), status, path);
+  printer.usage();
 }
 
 Status reportFailure(Status status, const char* path) {
   StandardOutputFile standardOutput;
-  writeFailure(status, path, standardOutput, StandardOutputForm());
+  writeFailure(status, path, standardOutput, standardOutputForm());
   return status;
 }
 

@@ -1,7 +1,7 @@
 // What the tool says to the user: one message line for a failure, then the
 // usage text, on standard output, each line ending CR LF. The texts are
 // Shift_JIS bytes, or UTF-8 where standard output is a terminal that shows
-// it (StandardOutputForm).
+// it (standardOutputForm).
 #ifndef QARVEL_MAIN_MESSAGES_H_
 #define QARVEL_MAIN_MESSAGES_H_
 
@@ -21,7 +21,7 @@ Status reportFailure(Status status, const char* path = "");
 
 // Writes what reportFailure prints to `out`, in `form`.
 void writeFailure(Status status, const char* path, OutputFile& out,
-                  TextForm form = TextForm::kShiftJis);
+                  TextForm form = TextForm::SHIFT_JIS);
 
 }  // namespace qarvel
 

@@ -11,7 +11,7 @@ namespace {
 
 class MemoryOutput final : public OutputFile {
  public:
-  bool Write(const char* data, size_t n) override {
+  bool write(const char* data, size_t n) override {
     bytes.append(data, n);
     writes.emplace_back(data, n);
     return true;
@@ -20,7 +20,7 @@ class MemoryOutput final : public OutputFile {
   std::vector<std::string> writes;
 };
 
-std::string Failure(Status status, const std::string& path) {
+std::string failure(Status status, const std::string& path) {
   MemoryOutput out;
   writeFailure(status, path.c_str(), out);
   return out.bytes;
@@ -53,7 +53,7 @@ TEST(MessagesTest, EveryStatusHasItsMessageThenTheUsage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.head);
-    std::string text = Failure(c.status, "in.txt");
+    std::string text = failure(c.status, "in.txt");
     ASSERT_GT(text.size(), kUsage.size());
     EXPECT_EQ(text.substr(0, c.head.size()), c.head);
     EXPECT_EQ(text.substr(text.size() - kUsage.size()), kUsage);
@@ -62,7 +62,7 @@ TEST(MessagesTest, EveryStatusHasItsMessageThenTheUsage) {
     EXPECT_EQ(line.find("[in.txt]\r\n") != std::string::npos, c.namesPath);
   }
   // Each message's Japanese text, as the user reads it.
-  EXPECT_EQ(Failure(ERR_KEY_FORMAT, ""),
+  EXPECT_EQ(failure(ERR_KEY_FORMAT, ""),
             "-32:\x83\x5C\x81[\x83g\x88\xF8\x90\x94\x83`\x83" "F\x83" "b\x83N\x83G\x83\x89\x81[\r\n" +
                 kUsage);
 }
@@ -74,14 +74,14 @@ TEST(MessagesTest, TheCodeAndThePathGoInWhole) {
   EXPECT_EQ(out.bytes.substr(0, 12), "-2147483648:");
   // A path longer than the message buffer arrives whole.
   const std::string path(10000, 'p');
-  std::string text = Failure(ERR_OUTPUT_EXISTS, path);
+  std::string text = failure(ERR_OUTPUT_EXISTS, path);
   EXPECT_NE(text.find("[" + path + "]\r\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - kUsage.size()), kUsage);
 }
 
 TEST(MessagesTest, TheUtf8FormForATerminal) {
   MemoryOutput out;
-  writeFailure(ERR_INPUT_OPEN, "in.txt", out, TextForm::kUtf8);
+  writeFailure(ERR_INPUT_OPEN, "in.txt", out, TextForm::UTF8);
   EXPECT_EQ(out.bytes,
             "-11:インプットファイルオープンエラー[in.txt]\r\n"
             "usage：>qarvel input_file output_file {s|l|d}{U|D]フィールド名・・\r\n"
@@ -100,7 +100,7 @@ TEST(MessagesTest, UTF8GoesOutInWholeCharacters) {
       for (int i = 0; i < 3000; ++i) s += "\xE8\xA1\xA8";  // 表
       return s;
     }();
-    writeFailure(ERR_OUTPUT_OPEN, path.c_str(), out, TextForm::kUtf8);
+    writeFailure(ERR_OUTPUT_OPEN, path.c_str(), out, TextForm::UTF8);
     EXPECT_NE(out.bytes.find("[" + path + "]"), std::string::npos);
     ASSERT_GT(out.writes.size(), 1u);
     for (const std::string& chunk : out.writes) {

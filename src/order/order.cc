@@ -18,7 +18,7 @@ int32_t compareKeys(const LineRecord& a, const LineRecord& b) {
   for (int32_t k = 0; k < keyCount; ++k) {
     const SortKey& key = KeyTable[k];
     int32_t result =
-        forKeyType(key, [&](auto type) { return type.template Compare<nanGreatest>(x, y); });
+        forKeyType(key, [&](auto type) { return type.template compare<nanGreatest>(x, y); });
     if (result != 0) return key.orderTag[0] == 'u' ? result : -result;
   }
   return 0;
@@ -42,7 +42,7 @@ namespace {
 // where the bytes do not hold every key, then input order. Such entries
 // are either both complete or neither: the bytes of a complete entry end
 // with its last key, so an entry alike in them holds the same keys.
-bool TiedEntryLess(const SortEntry& a, const SortEntry& b) {
+bool tiedEntryLess(const SortEntry& a, const SortEntry& b) {
   if (!a.complete) {
     int32_t c = compareRecordsTotal(RecordTable[a.record], RecordTable[b.record]);
     if (c != 0) return c < 0;
@@ -51,20 +51,20 @@ bool TiedEntryLess(const SortEntry& a, const SortEntry& b) {
 }
 
 // The full order of entries: key bytes first.
-inline bool EntryLess(const SortEntry& a, const SortEntry& b) {
+inline bool entryLess(const SortEntry& a, const SortEntry& b) {
   for (size_t w = 0; w < 3; ++w) {
     if (a.key[w] != b.key[w]) return a.key[w] < b.key[w];
   }
-  return TiedEntryLess(a, b);
+  return tiedEntryLess(a, b);
 }
 
-size_t Digit(const SortEntry& e, size_t byte) {
+size_t digitAt(const SortEntry& e, size_t byte) {
   return static_cast<size_t>(e.key[byte / 8] >> (56 - 8 * (byte % 8))) & 0xFF;
 }
 
 // The first key byte, from `byte` on, in which entries[0..count-1] are not
 // all alike; kKeyBytes when they are alike in every one.
-size_t FirstDifferingByte(const SortEntry* entries, size_t count, size_t byte) {
+size_t firstDifferingByte(const SortEntry* entries, size_t count, size_t byte) {
   if (byte >= kKeyBytes) return kKeyBytes;
   // Three named words, so that they stay in registers.
   const uint64_t* first = entries[0].key;
@@ -85,19 +85,19 @@ size_t FirstDifferingByte(const SortEntry* entries, size_t count, size_t byte) {
 // Buckets this small are sorted by insertion.
 constexpr size_t kSmall = 32;
 
-void InsertionSort(SortEntry* entries, size_t count) {
+void insertionSort(SortEntry* entries, size_t count) {
   // Entries that tie on their key bytes compare by their records' values:
   // those are fetched for all at once rather than one comparison at a time.
   for (size_t i = 0; i < count; ++i) {
-    if (!entries[i].complete) RecordTable.PrefetchStart(static_cast<int32_t>(entries[i].record));
+    if (!entries[i].complete) RecordTable.prefetchStart(static_cast<int32_t>(entries[i].record));
   }
   for (size_t i = 0; i < count; ++i) {
-    if (!entries[i].complete) RecordTable.PrefetchValues(static_cast<int32_t>(entries[i].record));
+    if (!entries[i].complete) RecordTable.prefetchValues(static_cast<int32_t>(entries[i].record));
   }
   for (size_t i = 1; i < count; ++i) {
     SortEntry item = entries[i];
     size_t j = i;
-    for (; j > 0 && EntryLess(item, entries[j - 1]); --j) entries[j] = entries[j - 1];
+    for (; j > 0 && entryLess(item, entries[j - 1]); --j) entries[j] = entries[j - 1];
     entries[j] = item;
   }
 }
@@ -112,7 +112,7 @@ constexpr size_t kMostRefilledBytes = 4 * kKeyBytes;
 // every key, else by input order. `sortOn(entries, count, depth)` sorts
 // entries alike in their records' first `depth` key bytes.
 template <class SortOn>
-void SortTied(SortEntry* entries, size_t count, size_t depth, SortOn sortOn) {
+void sortTied(SortEntry* entries, size_t count, size_t depth, SortOn sortOn) {
   // Such entries are either all complete or none of them.
   if (entries[0].complete) {
     std::sort(entries, entries + count,
@@ -120,13 +120,13 @@ void SortTied(SortEntry* entries, size_t count, size_t depth, SortOn sortOn) {
     return;
   }
   if (depth >= kMostRefilledBytes) {
-    std::sort(entries, entries + count, EntryLess);
+    std::sort(entries, entries + count, entryLess);
     return;
   }
   depth += kKeyBytes;
   for (size_t i = 0; i < count; ++i) {
-    if (i + 16 < count) RecordTable.PrefetchStart(static_cast<int32_t>(entries[i + 16].record));
-    if (i + 8 < count) RecordTable.PrefetchValues(static_cast<int32_t>(entries[i + 8].record));
+    if (i + 16 < count) RecordTable.prefetchStart(static_cast<int32_t>(entries[i + 16].record));
+    if (i + 8 < count) RecordTable.prefetchValues(static_cast<int32_t>(entries[i + 8].record));
     advanceSortKey(entries[i], depth);
   }
   sortOn(entries, count, depth);
@@ -134,64 +134,64 @@ void SortTied(SortEntry* entries, size_t count, size_t depth, SortOn sortOn) {
 
 // Sorts the entries at `from` (count of them, alike in their records'
 // first `depth` key bytes, and in their key bytes before `byte`) into
-// EntryLess order, by the most significant byte first: each level finds
+// entryLess order, by the most significant byte first: each level finds
 // the first byte in which they differ, moves them into `to`, one bucket
 // for each value of that byte, in order, and sorts each bucket on the next
 // byte, moving it back. The order ends in `from` when `endInFrom`, else in
 // `to`; the other serves as scratch. Small buckets go to a comparison
-// sort; entries alike in every byte, to SortTied. Every step only counts
+// sort; entries alike in every byte, to sortTied. Every step only counts
 // and copies within the given entries, so it stays in bounds.
-void RadixSortThrough(SortEntry* from, SortEntry* to, size_t count, size_t byte, size_t depth,
+void radixSortThrough(SortEntry* from, SortEntry* to, size_t count, size_t byte, size_t depth,
                       bool endInFrom) {
-  if (count > kSmall) byte = FirstDifferingByte(from, count, byte);
+  if (count > kSmall) byte = firstDifferingByte(from, count, byte);
   if (count <= kSmall || byte == kKeyBytes) {
     SortEntry* out = endInFrom ? from : to;
     if (!endInFrom) std::copy(from, from + count, to);
     if (count <= kSmall) {
-      InsertionSort(out, count);
+      insertionSort(out, count);
     } else {
-      SortTied(out, count, depth, [&](SortEntry* entries, size_t n, size_t deeper) {
+      sortTied(out, count, depth, [&](SortEntry* entries, size_t n, size_t deeper) {
         SortEntry* other = endInFrom ? to : from;
-        RadixSortThrough(entries, other, n, 0, deeper, true);
+        radixSortThrough(entries, other, n, 0, deeper, true);
       });
     }
     return;
   }
   uint32_t size[256] = {}, next[256];
-  for (size_t i = 0; i < count; ++i) ++size[Digit(from[i], byte)];
+  for (size_t i = 0; i < count; ++i) ++size[digitAt(from[i], byte)];
   for (uint32_t d = 0, sum = 0; d < 256; sum += size[d], ++d) next[d] = sum;
-  for (size_t i = 0; i < count; ++i) to[next[Digit(from[i], byte)]++] = from[i];
+  for (size_t i = 0; i < count; ++i) to[next[digitAt(from[i], byte)]++] = from[i];
   for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
     if (size[d] > 0) {
-      RadixSortThrough(to + start, from + start, size[d], byte + 1, depth, !endInFrom);
+      radixSortThrough(to + start, from + start, size[d], byte + 1, depth, !endInFrom);
     }
   }
 }
 
 // Sorts entries[0..count-1], alike in their records' first `depth` key
-// bytes and in their key bytes before `byte`, into EntryLess order in
-// place, as RadixSortThrough does, moving them through `scratch` (room for
+// bytes and in their key bytes before `byte`, into entryLess order in
+// place, as radixSortThrough does, moving them through `scratch` (room for
 // `room` entries) once they fit there. Until then, each level sorts in
 // place: it counts the entries of each value of the first byte in which
 // they differ, which gives each value its bucket, then takes each
 // misplaced entry to the next free place of its own bucket, taking up the
 // entry found there in turn, until every bucket holds its own; then it
 // sorts each bucket on the next byte.
-void RadixSort(SortEntry* entries, size_t count, size_t byte, size_t depth, SortEntry* scratch,
+void radixSort(SortEntry* entries, size_t count, size_t byte, size_t depth, SortEntry* scratch,
                size_t room) {
   if (count <= room || count <= kSmall) {
-    RadixSortThrough(entries, scratch, count, byte, depth, true);
+    radixSortThrough(entries, scratch, count, byte, depth, true);
     return;
   }
-  byte = FirstDifferingByte(entries, count, byte);
+  byte = firstDifferingByte(entries, count, byte);
   if (byte == kKeyBytes) {
-    SortTied(entries, count, depth, [&](SortEntry* tied, size_t n, size_t deeper) {
-      RadixSort(tied, n, 0, deeper, scratch, room);
+    sortTied(entries, count, depth, [&](SortEntry* tied, size_t n, size_t deeper) {
+      radixSort(tied, n, 0, deeper, scratch, room);
     });
     return;
   }
   uint32_t size[256] = {}, next[256], end[256];
-  for (size_t i = 0; i < count; ++i) ++size[Digit(entries[i], byte)];
+  for (size_t i = 0; i < count; ++i) ++size[digitAt(entries[i], byte)];
   for (uint32_t d = 0, sum = 0; d < 256; ++d) {
     next[d] = sum;
     sum += size[d];
@@ -200,14 +200,14 @@ void RadixSort(SortEntry* entries, size_t count, size_t byte, size_t depth, Sort
   for (size_t d = 0; d < 256; ++d) {
     while (next[d] < end[d]) {
       SortEntry item = entries[next[d]];
-      for (size_t digit = Digit(item, byte); digit != d; digit = Digit(item, byte)) {
+      for (size_t digit = digitAt(item, byte); digit != d; digit = digitAt(item, byte)) {
         std::swap(item, entries[next[digit]++]);
       }
       entries[next[d]++] = item;
     }
   }
   for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
-    if (size[d] > 1) RadixSort(entries + start, size[d], byte + 1, depth, scratch, room);
+    if (size[d] > 1) radixSort(entries + start, size[d], byte + 1, depth, scratch, room);
   }
 }
 
@@ -224,8 +224,8 @@ void sortRecords() {
   // A small input needs only a small part of the scratch: an eighth of
   // its entries, as a large one does.
   const size_t room = std::min(kScratchEntries, std::max(count / 8, kSmall));
-  SortScratch.Reach(room);
-  RadixSort(SortEntries.data(), count, 0, 0, SortScratch.data(), room);
+  SortScratch.reach(room);
+  radixSort(SortEntries.data(), count, 0, 0, SortScratch.data(), room);
 }
 
 }  // namespace qarvel

@@ -17,7 +17,7 @@ namespace {
 
 // Sets the KeyTable from letters alone ("sU", "lD", ...); field numbers play
 // no part in ordering.
-void SetKeys(const std::vector<std::string>& keys) {
+void setKeys(const std::vector<std::string>& keys) {
   keyCount = static_cast<int32_t>(keys.size());
   for (int32_t k = 0; k < keyCount; ++k) {
     KeyTable[k].fieldNumber = k + 1;
@@ -35,14 +35,14 @@ struct Value {
 };
 
 // Key values laid out as loading lays them out, one per key.
-std::vector<unsigned char> Bytes(const std::vector<Value>& values) {
+std::vector<unsigned char> bytes(const std::vector<Value>& values) {
   unsigned char bytes[kMaxRecordBytes];
   unsigned char* out = bytes;
   for (size_t k = 0; k < values.size(); ++k) {
     switch (KeyTable[k].typeTag[0]) {
-      case 's': TextKey::Store(values[k].text.c_str(), out); break;
-      case 'l': LongKey::Store(static_cast<int32_t>(values[k].number), out); break;
-      case 'd': RealKey::Store(values[k].number, out); break;
+      case 's': TextKey::store(values[k].text.c_str(), out); break;
+      case 'l': LongKey::store(static_cast<int32_t>(values[k].number), out); break;
+      case 'd': RealKey::store(values[k].number, out); break;
     }
   }
   return {bytes, out};
@@ -83,8 +83,8 @@ TEST(CompareRecordsTest, KeyByKey) {
   };
   for (const CompareCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SetKeys(c.keys);
-    std::vector<unsigned char> a = Bytes(c.a), b = Bytes(c.b);
+    setKeys(c.keys);
+    std::vector<unsigned char> a = bytes(c.a), b = bytes(c.b);
     EXPECT_EQ(compareRecords({a.data()}, {b.data()}), c.result);
   }
 }
@@ -92,10 +92,10 @@ TEST(CompareRecordsTest, KeyByKey) {
 // The key values of the records the tests make, by record number.
 std::vector<std::vector<unsigned char>> table;
 
-LineRecord Values(uint32_t record) { return {table[record].data()}; }
+LineRecord values(uint32_t record) { return {table[record].data()}; }
 
 // Makes the records of `table`, in turn.
-void AddRecords() {
+void addRecords() {
   clearRecords();
   for (size_t i = 0; i < table.size(); ++i) {
     addRecord(static_cast<int32_t>(i), 1, table[i].data(), table[i].size());
@@ -105,32 +105,32 @@ void AddRecords() {
 // Random records whose keys often tie, share long prefixes (past the sort
 // entries' key bytes too), and hold the awkward values: signed zeros, NaN,
 // extremes, texts of 49 bytes.
-void FillRandomTable(std::mt19937& random, int32_t count) {
-  static const std::vector<std::string> texts = {
+void fillRandomTable(std::mt19937& random, int32_t count) {
+  static const std::vector<std::string> kTexts = {
       "", "a", "ab", "abc", "B", "\x83\x41", "\x83\x41\x83\x42",
       "\xff", "same-long-prefix-000000000000000001",
       "same-long-prefix-000000000000000002",
       std::string(49, 'z'), std::string(48, 'z'),
   };
-  static const std::vector<double> numbers = {
+  static const std::vector<double> kNumbers = {
       0.0, -0.0, 1.0, -1.0, 1e300, -1e300, 2147483647.0, -2147483648.0,
       std::numeric_limits<double>::infinity(), 5e-324};
-  static const std::vector<double> longs = {0, 1, -1, 7, 2147483647, -2147483648.0};
+  static const std::vector<double> kLongs = {0, 1, -1, 7, 2147483647, -2147483648.0};
   table.clear();
   for (int32_t i = 0; i < count; ++i) {
     std::vector<Value> values(keyCount);
     for (int32_t k = 0; k < keyCount; ++k) {
-      values[k].text = texts[random() % texts.size()];
-      values[k].number = KeyTable[k].typeTag[0] == 'l' ? longs[random() % longs.size()]
-                                                        : numbers[random() % numbers.size()];
+      values[k].text = kTexts[random() % kTexts.size()];
+      values[k].number = KeyTable[k].typeTag[0] == 'l' ? kLongs[random() % kLongs.size()]
+                                                        : kNumbers[random() % kNumbers.size()];
     }
-    table.push_back(Bytes(values));
+    table.push_back(bytes(values));
   }
-  AddRecords();
+  addRecords();
 }
 
 // The records in the order the sort gave.
-std::vector<uint32_t> SortedRecords() {
+std::vector<uint32_t> sortedRecords() {
   std::vector<uint32_t> order;
   for (int32_t i = 0; i < recordCount; ++i) order.push_back(SortEntries[i].record);
   return order;
@@ -138,31 +138,31 @@ std::vector<uint32_t> SortedRecords() {
 
 // The order the sort must give: compareRecordsTotal's, equal records in
 // input order.
-std::vector<uint32_t> ExpectedOrder() {
+std::vector<uint32_t> expectedOrder() {
   std::vector<uint32_t> order(table.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [](uint32_t a, uint32_t b) {
-    return compareRecordsTotal(Values(a), Values(b)) < 0;
+    return compareRecordsTotal(values(a), values(b)) < 0;
   });
   return order;
 }
 
 TEST(SortRecordsTest, OrdersAsCompareRecordsAndKeepsTiesInInputOrder) {
   std::mt19937 random(2026);
-  const std::vector<std::vector<std::string>> key_sets = {
+  const std::vector<std::vector<std::string>> keySets = {
       {"sU"}, {"sD"}, {"lU"}, {"lD"}, {"dU"}, {"dD"},
       {"sU", "lD", "dU"}, {"lU", "sD"}, {"dD", "lU", "sU"}, {"sD", "sU", "sD"},
       {"sU", "sU", "sD", "lU", "lD", "dU", "dD", "sU", "lU", "dU"},
   };
-  for (const auto& keys : key_sets) {
+  for (const auto& keys : keySets) {
     SCOPED_TRACE(keys[0] + " and " + std::to_string(keys.size() - 1) + " more");
-    SetKeys(keys);
-    FillRandomTable(random, 3000);
+    setKeys(keys);
+    fillRandomTable(random, 3000);
     sortRecords();
-    const std::vector<uint32_t> order = SortedRecords();
-    ASSERT_EQ(order, ExpectedOrder());
+    const std::vector<uint32_t> order = sortedRecords();
+    ASSERT_EQ(order, expectedOrder());
     for (size_t i = 1; i < order.size(); ++i) {
-      int32_t c = compareRecords(Values(order[i - 1]), Values(order[i]));
+      int32_t c = compareRecords(values(order[i - 1]), values(order[i]));
       ASSERT_LE(c, 0) << "at " << i;
       if (c == 0) {
         ASSERT_LT(order[i - 1], order[i]) << "at " << i;
@@ -191,7 +191,7 @@ TEST(SortRecordsTest, LargeGroupsTiedOnTheKeyBytes) {
   std::mt19937 random(5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetKeys(c.keys);
+    setKeys(c.keys);
     table.clear();
     for (int32_t i = 0; i < 5000; ++i) {
       std::vector<Value> values(c.keys.size());
@@ -200,30 +200,30 @@ TEST(SortRecordsTest, LargeGroupsTiedOnTheKeyBytes) {
         values[k].text = (c.rest + std::string(20 + random() % 3, 'r')).substr(0, 49);
         values[k].number = static_cast<double>(random() % 3) - 1;
       }
-      table.push_back(Bytes(values));
+      table.push_back(bytes(values));
     }
-    AddRecords();
+    addRecords();
     sortRecords();
-    EXPECT_EQ(SortedRecords(), ExpectedOrder());
+    EXPECT_EQ(sortedRecords(), expectedOrder());
   }
 }
 
 TEST(SortRecordsTest, NansDoNotBreakTheSort) {
   std::mt19937 random(7);
-  SetKeys({"dU", "lD"});
-  FillRandomTable(random, 5000);
+  setKeys({"dU", "lD"});
+  fillRandomTable(random, 5000);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (size_t i = 0; i < table.size(); i += 3) std::memcpy(table[i].data(), &nan, sizeof nan);
-  AddRecords();
+  addRecords();
   sortRecords();
-  std::vector<uint32_t> order = SortedRecords();
-  EXPECT_EQ(order, ExpectedOrder());
+  std::vector<uint32_t> order = sortedRecords();
+  EXPECT_EQ(order, expectedOrder());
   // The records without a NaN keep compareRecords' order among themselves.
   int64_t previous = -1;
   for (uint32_t record : order) {
     if (record % 3 == 0) continue;
     if (previous >= 0) {
-      ASSERT_LE(compareRecords(Values(static_cast<uint32_t>(previous)), Values(record)), 0);
+      ASSERT_LE(compareRecords(values(static_cast<uint32_t>(previous)), values(record)), 0);
     }
     previous = record;
   }
@@ -238,13 +238,13 @@ TEST(SortRecordsTest, ANanMovesOnlyItsOwnRecord) {
   for (const auto& keys : std::vector<std::vector<std::string>>{
            {"dU", "dU", "dU", "dU"}, {"dU", "dU", "dU", "dD"}}) {
     SCOPED_TRACE(keys.back());
-    SetKeys(keys);
+    setKeys(keys);
     table.clear();
-    for (double value : {1.0, nan, 0.0}) table.push_back(Bytes({{}, {}, {}, {"", value}}));
-    AddRecords();
+    for (double value : {1.0, nan, 0.0}) table.push_back(bytes({{}, {}, {}, {"", value}}));
+    addRecords();
     sortRecords();
     std::vector<uint32_t> numbers;
-    for (uint32_t record : SortedRecords()) {
+    for (uint32_t record : sortedRecords()) {
       if (record != 1) numbers.push_back(record);
     }
     const std::vector<uint32_t> expected =
@@ -255,15 +255,15 @@ TEST(SortRecordsTest, ANanMovesOnlyItsOwnRecord) {
 }
 
 TEST(SortRecordsTest, NoRecordOrOne) {
-  SetKeys({"sU"});
+  setKeys({"sU"});
   table.clear();
-  AddRecords();
+  addRecords();
   sortRecords();
   EXPECT_EQ(recordCount, 0);
-  table.push_back(Bytes({{"only"}}));
-  AddRecords();
+  table.push_back(bytes({{"only"}}));
+  addRecords();
   sortRecords();
-  EXPECT_EQ(SortedRecords(), std::vector<uint32_t>{0});
+  EXPECT_EQ(sortedRecords(), std::vector<uint32_t>{0});
 }
 
 }  // namespace

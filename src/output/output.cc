@@ -8,7 +8,7 @@
 namespace qarvel {
 
 Status checkOutputAbsent(const char* path) {
-  return PathExists(path) ? ERR_OUTPUT_EXISTS : SUCCESS;
+  return pathExists(path) ? ERR_OUTPUT_EXISTS : SUCCESS;
 }
 
 namespace {
@@ -21,8 +21,8 @@ class LineWriter {
 
   // Appends `text` (shorter than the buffer; a title line is at most 4999
   // bytes) and CR LF. False when a write failed.
-  bool PutLine(std::string_view text) {
-    if (text.size() + 2 > kSize - used_ && !Flush()) return false;
+  bool putLine(std::string_view text) {
+    if (text.size() + 2 > kSize - used_ && !flush()) return false;
     std::memcpy(buffer_ + used_, text.data(), text.size());
     used_ += text.size();
     buffer_[used_++] = '\r';
@@ -30,9 +30,9 @@ class LineWriter {
     return true;
   }
 
-  bool Flush() {
+  bool flush() {
     if (used_ == 0) return true;
-    bool ok = out_.Write(buffer_, used_);
+    bool ok = out_.write(buffer_, used_);
     used_ = 0;
     return ok;
   }
@@ -49,20 +49,20 @@ class LineWriter {
 Status writeSortedOutput(const char* title, const SortEntry* entries, int32_t count,
                          FileCopy& in, OutputFile& out) {
   LineWriter writer(out);
-  if (!writer.PutLine(title)) return ERR_OUTPUT_WRITE;
+  if (!writer.putLine(title)) return ERR_OUTPUT_WRITE;
   char readBack[kLineBufferSize];
   // The lines are scattered over the input: ask for each a few lines ahead.
   constexpr int32_t kAhead = 8;
   for (int32_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) in.Prefetch(entries[i + kAhead].lineOffset);
+    if (i + kAhead < count) in.prefetch(entries[i + kAhead].lineOffset);
     const SortEntry& entry = entries[i];
     std::string_view text;
-    if (!in.ReadTextAt(entry.lineOffset, static_cast<int>(entry.lineLength), readBack, &text)) {
+    if (!in.readTextAt(entry.lineOffset, static_cast<int>(entry.lineLength), readBack, &text)) {
       return ERR_COPY_READ;
     }
-    if (!writer.PutLine(text)) return ERR_OUTPUT_WRITE;
+    if (!writer.putLine(text)) return ERR_OUTPUT_WRITE;
   }
-  return writer.Flush() ? SUCCESS : ERR_OUTPUT_WRITE;
+  return writer.flush() ? SUCCESS : ERR_OUTPUT_WRITE;
 }
 
 }  // namespace qarvel

@@ -15,24 +15,24 @@
 namespace qarvel {
 namespace {
 
-using testing::OpenText;
+using testing::openText;
 using testing::TempDir;
 
 TEST(CheckOutputAbsentTest, AnythingAtThePathCounts) {
   TempDir dir;
-  dir.Write("file.txt", "keep");
-  EXPECT_EQ(checkOutputAbsent(dir.Path("file.txt").c_str()), ERR_OUTPUT_EXISTS);
-  EXPECT_EQ(checkOutputAbsent(dir.Path("").c_str()), ERR_OUTPUT_EXISTS);
-  EXPECT_EQ(checkOutputAbsent(dir.Path("new.txt").c_str()), 0);
-  EXPECT_EQ(checkOutputAbsent(dir.Path("no/such/dir.txt").c_str()), 0);
-  EXPECT_EQ(dir.Read("file.txt"), "keep");
+  dir.write("file.txt", "keep");
+  EXPECT_EQ(checkOutputAbsent(dir.path("file.txt").c_str()), ERR_OUTPUT_EXISTS);
+  EXPECT_EQ(checkOutputAbsent(dir.path("").c_str()), ERR_OUTPUT_EXISTS);
+  EXPECT_EQ(checkOutputAbsent(dir.path("new.txt").c_str()), 0);
+  EXPECT_EQ(checkOutputAbsent(dir.path("no/such/dir.txt").c_str()), 0);
+  EXPECT_EQ(dir.read("file.txt"), "keep");
 }
 
 // Collects what is written; fails from the `fail_at`-th write on.
 class MemoryOutput final : public OutputFile {
  public:
-  explicit MemoryOutput(int fail_at = -1) : fail_at_(fail_at) {}
-  bool Write(const char* data, size_t n) override {
+  explicit MemoryOutput(int failAt = -1) : fail_at_(failAt) {}
+  bool write(const char* data, size_t n) override {
     if (writes_++ == fail_at_) return false;
     bytes += std::string(data, n);
     return true;
@@ -45,9 +45,9 @@ class MemoryOutput final : public OutputFile {
 };
 
 // Loads `input` with one ascending text key on field "k" and sorts it.
-std::unique_ptr<testing::OpenedText> LoadSorted(const TempDir& dir,
+std::unique_ptr<testing::OpenedText> loadSorted(const TempDir& dir,
                                       const std::string& input) {
-  auto in = OpenText(dir, input);
+  auto in = openText(dir, input);
   EXPECT_EQ(readTitleLine(*in), 0);
   keyCount = 1;
   EXPECT_EQ(parseSortKey("sUk", 0), 0);
@@ -58,9 +58,9 @@ std::unique_ptr<testing::OpenedText> LoadSorted(const TempDir& dir,
 
 TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
   TempDir dir;
-  auto in = LoadSorted(dir, "k\tv\r\nb\t2\r\n\r\na\r\t1\n");
+  auto in = loadSorted(dir, "k\tv\r\nb\t2\r\n\r\na\r\t1\n");
   FileCopy back(in->file());
-  back.Take();
+  back.take();
   MemoryOutput out;
   ASSERT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), 0);
   EXPECT_EQ(out.bytes, "k\tv\r\na\t1\r\nb\t2\r\n");
@@ -68,9 +68,9 @@ TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
 
 TEST(WriteSortedOutputTest, TitleAloneWhenNoRecords) {
   TempDir dir;
-  auto in = LoadSorted(dir, "k\n\n\r\n");
+  auto in = loadSorted(dir, "k\n\n\r\n");
   FileCopy back(in->file());
-  back.Take();
+  back.take();
   MemoryOutput out;
   ASSERT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), 0);
   EXPECT_EQ(out.bytes, "k\r\n");
@@ -78,16 +78,16 @@ TEST(WriteSortedOutputTest, TitleAloneWhenNoRecords) {
 
 TEST(WriteSortedOutputTest, AFailedWriteFails) {
   TempDir dir;
-  auto in = LoadSorted(dir, "k\nb\na\n");
+  auto in = loadSorted(dir, "k\nb\na\n");
   FileCopy back(in->file());
-  back.Take();
+  back.take();
   MemoryOutput out(0);
   EXPECT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), ERR_OUTPUT_WRITE);
 }
 
 TEST(WriteSortedOutputTest, AChangedInputFails) {
   TempDir dir;
-  LoadSorted(dir, "k\nbbbb\naaaa\n");
+  loadSorted(dir, "k\nbbbb\naaaa\n");
   const std::vector<std::string> changed = {
       "k\nbbbb\naa",        // shrunk
       "k\nbb\nbb\naaaa\n",  // a line end moved into a line
@@ -95,9 +95,9 @@ TEST(WriteSortedOutputTest, AChangedInputFails) {
   };
   for (const std::string& bytes : changed) {
     SCOPED_TRACE(bytes);
-    auto in = OpenText(dir, bytes);
+    auto in = openText(dir, bytes);
     FileCopy back(in->file());
-    back.Take();
+    back.take();
     MemoryOutput out;
     EXPECT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), ERR_COPY_READ);
   }

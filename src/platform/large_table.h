@@ -23,13 +23,13 @@ class LargeTable {
   const T* data() const { return items_; }
 
   // Says that items 0..count-1 are about to be written.
-  void Reach(size_t count) {
+  void reach(size_t count) {
     const size_t end = count * sizeof(T);
     if (end <= ready_) return;
-    if (ready_ == 0) PrepareLargeTable(items_, sizeof items_);
+    if (ready_ == 0) prepareLargeTable(items_, sizeof items_);
     const size_t step = ready_ < kLargeStep ? kSmallStep : kLargeStep;
     const size_t next = std::min(sizeof items_, (end + step - 1) / step * step);
-    FaultInForWrite(reinterpret_cast<char*>(items_) + ready_, next - ready_);
+    faultInForWrite(reinterpret_cast<char*>(items_) + ready_, next - ready_);
     ready_ = next;
   }
 

@@ -1,7 +1,7 @@
 // What the platform supplies: files read at an offset, the existence test,
 // exclusive creation of the output, memory hints and standard output. One
 // POSIX and one Win32 implementation; nothing above this header knows
-// which. Only AllocateBuffer takes memory at run time.
+// which. Only allocateBuffer takes memory at run time.
 #ifndef QARVEL_PLATFORM_PLATFORM_H_
 #define QARVEL_PLATFORM_PLATFORM_H_
 
@@ -17,7 +17,7 @@ namespace qarvel {
 // Sets up the process before anything else runs: a write to a closed pipe
 // or past a file-size limit then fails with an error the tool reports,
 // instead of ending the process.
-void PrepareProcess();
+void prepareProcess();
 
 // One argument of the command line, in the forms the tool uses.
 struct Argument {
@@ -36,19 +36,19 @@ struct Argument {
 // The arguments after the program name: `argv` as given on POSIX; on
 // Windows those of the Unicode command line, split by the C runtime's
 // rules, with no wildcard expanded.
-std::vector<Argument> ProcessArguments(int argc, char** argv);
+std::vector<Argument> processArguments(int argc, char** argv);
 
-// The form in which standard output takes the tool's texts: kUtf8 where it
+// The form in which standard output takes the tool's texts: UTF8 where it
 // is a terminal that shows UTF-8 (POSIX: a terminal, with a locale whose
 // character set is UTF-8; Windows: a console, which is written characters,
-// whatever its code page); kShiftJis, the bytes as they are, elsewhere.
-enum class TextForm { kShiftJis, kUtf8 };
-TextForm StandardOutputForm();
+// whatever its code page); SHIFT_JIS, the bytes as they are, elsewhere.
+enum class TextForm { SHIFT_JIS, UTF8 };
+TextForm standardOutputForm();
 
 // A path as a message in `form` shows it: as given on POSIX; on Windows,
-// in kShiftJis form, in the system code page with ? for a character that
-// the code page lacks, and in kUtf8 form as typed.
-std::string PathForMessage(const char* path, TextForm form);
+// in SHIFT_JIS form, in the system code page with ? for a character that
+// the code page lacks, and in UTF8 form as typed.
+std::string pathForMessage(const char* path, TextForm form);
 
 // An open file of the platform (a descriptor, a handle) that closes itself.
 class ScopedHandle {
@@ -56,22 +56,22 @@ class ScopedHandle {
   static constexpr intptr_t kNone = -1;  // also INVALID_HANDLE_VALUE
 
   ScopedHandle() = default;
-  ~ScopedHandle() { Close(); }
+  ~ScopedHandle() { close(); }
   ScopedHandle(const ScopedHandle&) = delete;
   ScopedHandle& operator=(const ScopedHandle&) = delete;
 
   intptr_t get() const { return handle_; }
-  bool is_open() const { return handle_ != kNone; }
+  bool isOpen() const { return handle_ != kNone; }
 
   // Closes what it holds, if anything, and takes `handle`.
-  void Reset(intptr_t handle) {
-    Close();
+  void reset(intptr_t handle) {
+    close();
     handle_ = handle;
   }
 
   // Closes what it holds. False when closing reports a failure; true when
   // it held nothing.
-  bool Close();
+  bool close();
 
  private:
   intptr_t handle_ = kNone;
@@ -85,14 +85,14 @@ class RawInputFile {
   // Reads up to `n` bytes from `offset` into `buffer`. Returns the number
   // read, which is less than `n` only at the end of the file, or -1 on a
   // read error.
-  virtual int64_t ReadAt(uint64_t offset, char* buffer, size_t n) = 0;
+  virtual int64_t readAt(uint64_t offset, char* buffer, size_t n) = 0;
 
   // The size of the file now, or -1 when it cannot be told.
-  virtual int64_t Size() = 0;
+  virtual int64_t size() = 0;
 
   // The bytes from `offset` on that are already in memory, to be read in
-  // place of ReadAt's; none, unless the file keeps a copy.
-  virtual std::string_view Held(uint64_t /*offset*/) const { return {}; }
+  // place of readAt's; none, unless the file keeps a copy.
+  virtual std::string_view held(uint64_t /*offset*/) const { return {}; }
 };
 
 // A regular file of the file system, open for reading.
@@ -106,13 +106,13 @@ class InputFile final : public RawInputFile {
   // Opens `path`. False when it cannot be opened or is not a regular file
   // (a directory, pipe, FIFO, terminal or device); a FIFO without a writer
   // is refused at once, not waited for.
-  bool Open(const char* path);
+  bool open(const char* path);
 
   // Closes the file, if open.
-  void Close() { handle_.Close(); }
+  void close() { handle_.close(); }
 
-  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override;
-  int64_t Size() override;
+  int64_t readAt(uint64_t offset, char* buffer, size_t n) override;
+  int64_t size() override;
 
  private:
   ScopedHandle handle_;
@@ -121,7 +121,7 @@ class InputFile final : public RawInputFile {
 // True when the platform's attribute query for `path` succeeds, whatever
 // the path names (a file, a directory, a dangling symbolic link). A failing
 // query counts as absent.
-bool PathExists(const char* path);
+bool pathExists(const char* path);
 
 // Where the output goes.
 class OutputFile {
@@ -129,7 +129,7 @@ class OutputFile {
   virtual ~OutputFile() = default;
 
   // Writes all `n` bytes. False on any failure (disk full, size limit, I/O).
-  virtual bool Write(const char* data, size_t n) = 0;
+  virtual bool write(const char* data, size_t n) = 0;
 };
 
 // The output file. It is written where nobody sees it and appears at its
@@ -140,28 +140,28 @@ class OutputFile {
 class NewFile final : public OutputFile {
  public:
   NewFile() = default;
-  ~NewFile() override { Discard(); }
+  ~NewFile() override { discard(); }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
   // Makes a new, empty file in the folder of `path`, not yet at `path`.
   // False when the folder refuses it (missing, not writable) or `path` can
   // name no file of its own.
-  bool Create(const char* path);
+  bool create(const char* path);
 
-  bool Write(const char* data, size_t n) override;
+  bool write(const char* data, size_t n) override;
 
-  enum class Placing { kPlaced, kWriteFailed, kPathTaken };
+  enum class Placing { PLACED, WRITE_FAILED, PATH_TAKEN };
 
-  // Closes the file and puts it at its path. kWriteFailed when closing it
+  // Closes the file and puts it at its path. WRITE_FAILED when closing it
   // fails,
-  // kPathTaken when something stands at the path by now (it is left as
-  // it is) or the file cannot be put there. Any result but kPlaced leaves
+  // PATH_TAKEN when something stands at the path by now (it is left as
+  // it is) or the file cannot be put there. Any result but PLACED leaves
   // nothing behind.
-  Placing Place();
+  Placing place();
 
   // Throws the file away, if one is open; nothing is left of it.
-  void Discard();
+  void discard();
 
  private:
   ScopedHandle handle_;
@@ -180,23 +180,23 @@ inline constexpr size_t kLargeTableAlignment = size_t{2} << 20;
 // Says that the zero-filled static table at [base, base + size) will be
 // written front to back, so that the platform can back it with large
 // pages. Changes no byte; may do nothing.
-void PrepareLargeTable(void* base, size_t size);
+void prepareLargeTable(void* base, size_t size);
 
 // Faults in the pages of [base, base + size), part of a table prepared as
 // above, before they are written: one call in place of a fault for each
 // page. Changes no byte; may do nothing.
-void FaultInForWrite(void* base, size_t size);
+void faultInForWrite(void* base, size_t size);
 
 // Memory for a buffer as large as a file, or null when it cannot be had.
-// Its content is undefined. FreeBuffer gives it back.
-char* AllocateBuffer(size_t size);
-void FreeBuffer(char* buffer, size_t size);
+// Its content is undefined. freeBuffer gives it back.
+char* allocateBuffer(size_t size);
+void freeBuffer(char* buffer, size_t size);
 
 // Writes the bytes to standard output as they are, no byte added or
-// translated; where StandardOutputForm() is kUtf8 on Windows, they are
+// translated; where standardOutputForm() is UTF8 on Windows, they are
 // UTF-8 and reach the console as characters. A failure is ignored: the
 // run's status stands.
-void WriteStandardOutput(const char* data, size_t n);
+void writeStandardOutput(const char* data, size_t n);
 
 }  // namespace qarvel
 

@@ -24,7 +24,7 @@ namespace qarvel {
 namespace {
 
 // Writes all `n` bytes to `fd`. False on any failure.
-bool WriteAll(int fd, const char* data, size_t n) {
+bool writeAll(int fd, const char* data, size_t n) {
   while (n > 0) {
     ssize_t put = write(fd, data, n);
     if (put < 0) {
@@ -37,18 +37,18 @@ bool WriteAll(int fd, const char* data, size_t n) {
   return true;
 }
 
-int Fd(intptr_t handle) { return static_cast<int>(handle); }
+int fdOf(intptr_t handle) { return static_cast<int>(handle); }
 
 constexpr uintptr_t kHugePage = kLargeTableAlignment;
 
 // `x` rounded up to a multiple of `page` (a power of two).
-uintptr_t RoundUp(uintptr_t x, uintptr_t page) { return (x + page - 1) & ~(page - 1); }
+uintptr_t roundUp(uintptr_t x, uintptr_t page) { return (x + page - 1) & ~(page - 1); }
 
 // The whole pages of `page` bytes inside [base, base + size): their start
 // and size, or a size of 0 when there are none.
-void WholePages(void* base, size_t size, uintptr_t page, void** start,
+void wholePages(void* base, size_t size, uintptr_t page, void** start,
                 size_t* length) {
-  uintptr_t begin = RoundUp(reinterpret_cast<uintptr_t>(base), page);
+  uintptr_t begin = roundUp(reinterpret_cast<uintptr_t>(base), page);
   uintptr_t end = (reinterpret_cast<uintptr_t>(base) + size) & ~(page - 1);
   *start = reinterpret_cast<void*>(begin);
   *length = end > begin ? end - begin : 0;
@@ -56,20 +56,20 @@ void WholePages(void* base, size_t size, uintptr_t page, void** start,
 
 }  // namespace
 
-void PrepareProcess() {
+void prepareProcess() {
   // Both would end the process; ignored, the write returns EPIPE or EFBIG.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
 }
 
-std::vector<Argument> ProcessArguments(int argc, char** argv) {
+std::vector<Argument> processArguments(int argc, char** argv) {
   std::vector<Argument> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back({argv[i], argv[i], std::nullopt});
   return arguments;
 }
 
-TextForm StandardOutputForm() {
-  if (!isatty(STDOUT_FILENO)) return TextForm::kShiftJis;
+TextForm standardOutputForm() {
+  if (!isatty(STDOUT_FILENO)) return TextForm::SHIFT_JIS;
   // The locale's character set, as setlocale would find it, from the
   // variables alone: "ja_JP.UTF-8", "C.utf8" and the like.
   const char* locale = nullptr;
@@ -77,43 +77,43 @@ TextForm StandardOutputForm() {
     locale = getenv(name);
     if (locale != nullptr && *locale != '\0') break;
   }
-  if (locale == nullptr) return TextForm::kShiftJis;
+  if (locale == nullptr) return TextForm::SHIFT_JIS;
   const char* dot = strchr(locale, '.');
-  if (dot == nullptr) return TextForm::kShiftJis;
+  if (dot == nullptr) return TextForm::SHIFT_JIS;
   std::string charset;
   for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
     if (*p != '-') charset += static_cast<char>(tolower(static_cast<unsigned char>(*p)));
   }
-  return charset == "utf8" ? TextForm::kUtf8 : TextForm::kShiftJis;
+  return charset == "utf8" ? TextForm::UTF8 : TextForm::SHIFT_JIS;
 }
 
-std::string PathForMessage(const char* path, TextForm) { return path; }
+std::string pathForMessage(const char* path, TextForm) { return path; }
 
-bool InputFile::Open(const char* path) {
-  Close();
+bool InputFile::open(const char* path) {
+  close();
   // O_NONBLOCK: opening a FIFO that has no writer returns at once.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+    ::close(fd);
     return false;
   }
-  handle_.Reset(fd);
+  handle_.reset(fd);
   return true;
 }
 
-bool ScopedHandle::Close() {
+bool ScopedHandle::close() {
   if (handle_ == kNone) return true;
-  int fd = Fd(handle_);
+  int fd = fdOf(handle_);
   handle_ = kNone;
-  return close(fd) == 0;
+  return ::close(fd) == 0;
 }
 
-int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
+int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
   size_t done = 0;
   while (done < n) {
-    ssize_t got = pread(Fd(handle_.get()), buffer + done, n - done,
+    ssize_t got = pread(fdOf(handle_.get()), buffer + done, n - done,
                         static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -125,13 +125,13 @@ int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
   return static_cast<int64_t>(done);
 }
 
-int64_t InputFile::Size() {
+int64_t InputFile::size() {
   struct stat st;
-  if (fstat(Fd(handle_.get()), &st) != 0) return -1;
+  if (fstat(fdOf(handle_.get()), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
-bool PathExists(const char* path) {
+bool pathExists(const char* path) {
   struct stat st;
   return lstat(path, &st) == 0;
 }
@@ -139,7 +139,7 @@ bool PathExists(const char* path) {
 namespace {
 
 // The folder that `path` names its file in.
-std::string FolderOf(const std::string& path) {
+std::string folderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
@@ -147,12 +147,12 @@ std::string FolderOf(const std::string& path) {
 
 // Makes a hidden file of a new name in `folder`, for a file system that
 // has no unnamed files. Returns its descriptor, or -1.
-int CreateHiddenFile(const std::string& folder, std::string* name) {
+int createHiddenFile(const std::string& folder, std::string* name) {
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     *name = folder + "/.qarvel-" + std::to_string(getpid()) + "-" +
             std::to_string(serial++) + ".tmp";
-    int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -160,39 +160,39 @@ int CreateHiddenFile(const std::string& folder, std::string* name) {
 
 }  // namespace
 
-bool NewFile::Create(const char* path) {
-  Discard();
+bool NewFile::create(const char* path) {
+  discard();
   // A path that ends in a slash names a folder, never a new file.
   if (*path == '\0' || path[std::strlen(path) - 1] == '/') return false;
   path_ = path;
   temporary_.clear();
-  const std::string folder = FolderOf(path_);
+  const std::string folder = folderOf(path_);
   // An unnamed file is named at the end through /proc (a link from a
   // descriptor itself needs a privilege); without /proc, or where the file
   // system has no unnamed files, a hidden file of a new name serves.
   int fd = -1;
   if (access("/proc/self/fd", F_OK) == 0) {
-    fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   } else {
     errno = EOPNOTSUPP;
   }
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    fd = CreateHiddenFile(folder, &temporary_);
+    fd = createHiddenFile(folder, &temporary_);
   }
   if (fd < 0) return false;
-  handle_.Reset(fd);
+  handle_.reset(fd);
   return true;
 }
 
-bool NewFile::Write(const char* data, size_t n) {
-  return WriteAll(Fd(handle_.get()), data, n);
+bool NewFile::write(const char* data, size_t n) {
+  return writeAll(fdOf(handle_.get()), data, n);
 }
 
-NewFile::Placing NewFile::Place() {
+NewFile::Placing NewFile::place() {
   // No fsync: on the benchmark it adds a tenth to the run. A run that is
   // ended leaves the whole output or none; a crash of the system can leave
   // the file at its path with its data not yet on disk.
-  const int fd = Fd(handle_.get());
+  const int fd = fdOf(handle_.get());
   bool placed;
   if (temporary_.empty()) {
     // An unnamed file gets its name by a link, which fails where the name
@@ -212,32 +212,32 @@ NewFile::Placing NewFile::Place() {
     if (placed) temporary_.clear();
   }
   if (!placed) {
-    Discard();
-    return Placing::kPathTaken;
+    discard();
+    return Placing::PATH_TAKEN;
   }
-  if (!handle_.Close()) {
+  if (!handle_.close()) {
     // The file is at its path, and is not whole.
     unlink(path_.c_str());
-    return Placing::kWriteFailed;
+    return Placing::WRITE_FAILED;
   }
-  return Placing::kPlaced;
+  return Placing::PLACED;
 }
 
-void NewFile::Discard() {
-  if (!handle_.is_open()) return;
-  handle_.Close();
+void NewFile::discard() {
+  if (!handle_.isOpen()) return;
+  handle_.close();
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
 }
 
-void PrepareLargeTable(void* base, size_t size) {
+void prepareLargeTable(void* base, size_t size) {
 #ifdef MADV_HUGEPAGE
   // Huge pages from the second one on: a table that stays within its first
   // huge page is written in small pages, none of them touched in vain.
   if (size <= kHugePage) return;
   void* start;
   size_t length;
-  WholePages(static_cast<char*>(base) + kHugePage, size - kHugePage, kHugePage, &start, &length);
+  wholePages(static_cast<char*>(base) + kHugePage, size - kHugePage, kHugePage, &start, &length);
   if (length > 0) madvise(start, length, MADV_HUGEPAGE);
 #else
   (void)base;
@@ -245,12 +245,12 @@ void PrepareLargeTable(void* base, size_t size) {
 #endif
 }
 
-void FaultInForWrite(void* base, size_t size) {
+void faultInForWrite(void* base, size_t size) {
 #ifdef MADV_POPULATE_WRITE
   // Whole small pages; where the table has huge pages, they come whole.
   void* start;
   size_t length;
-  WholePages(base, size, static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), &start,
+  wholePages(base, size, static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), &start,
              &length);
   if (length > 0) madvise(start, length, MADV_POPULATE_WRITE);
 #else
@@ -259,36 +259,36 @@ void FaultInForWrite(void* base, size_t size) {
 #endif
 }
 
-char* AllocateBuffer(size_t size) {
+char* allocateBuffer(size_t size) {
   // Whole huge pages, from a huge page boundary on: the buffer is read at
   // random places, and large pages spare a TLB miss at each (on a virtual
   // machine, small pages make reading it several times slower).
-  const size_t length = RoundUp(size == 0 ? 1 : size, kHugePage);
+  const size_t length = roundUp(size == 0 ? 1 : size, kHugePage);
   void* memory = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (memory == MAP_FAILED) return nullptr;
   uintptr_t start = reinterpret_cast<uintptr_t>(memory);
-  uintptr_t aligned = RoundUp(start, kHugePage);
+  uintptr_t aligned = roundUp(start, kHugePage);
   if (aligned > start) munmap(memory, aligned - start);
-  uintptr_t slack_end = start + length + kHugePage;
-  if (slack_end > aligned + length) {
-    munmap(reinterpret_cast<void*>(aligned + length), slack_end - aligned - length);
+  uintptr_t slackEnd = start + length + kHugePage;
+  if (slackEnd > aligned + length) {
+    munmap(reinterpret_cast<void*>(aligned + length), slackEnd - aligned - length);
   }
   char* buffer = reinterpret_cast<char*>(aligned);
 #ifdef MADV_HUGEPAGE
   madvise(buffer, length, MADV_HUGEPAGE);
 #endif
   // It is about to be filled whole: one call instead of a fault a page.
-  FaultInForWrite(buffer, length);
+  faultInForWrite(buffer, length);
   return buffer;
 }
 
-void FreeBuffer(char* buffer, size_t size) {
-  if (buffer != nullptr) munmap(buffer, RoundUp(size == 0 ? 1 : size, kHugePage));
+void freeBuffer(char* buffer, size_t size) {
+  if (buffer != nullptr) munmap(buffer, roundUp(size == 0 ? 1 : size, kHugePage));
 }
 
-void WriteStandardOutput(const char* data, size_t n) {
-  WriteAll(STDOUT_FILENO, data, n);
+void writeStandardOutput(const char* data, size_t n) {
+  writeAll(STDOUT_FILENO, data, n);
 }
 
 }  // namespace qarvel

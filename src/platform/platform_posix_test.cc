@@ -17,37 +17,37 @@ using testing::TempDir;
 
 TEST(PosixNewFileTest, NeverWritesThroughALink) {
   TempDir dir;
-  ASSERT_EQ(symlink(dir.Path("target.txt").c_str(), dir.Path("link").c_str()), 0);
-  EXPECT_TRUE(PathExists(dir.Path("link").c_str()));
+  ASSERT_EQ(symlink(dir.path("target.txt").c_str(), dir.path("link").c_str()), 0);
+  EXPECT_TRUE(pathExists(dir.path("link").c_str()));
   NewFile out;
-  ASSERT_TRUE(out.Create(dir.Path("link").c_str()));
-  EXPECT_TRUE(out.Write("x", 1));
-  EXPECT_EQ(out.Place(), NewFile::Placing::kPathTaken);
-  EXPECT_FALSE(PathExists(dir.Path("target.txt").c_str()));
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"link"});
+  ASSERT_TRUE(out.create(dir.path("link").c_str()));
+  EXPECT_TRUE(out.write("x", 1));
+  EXPECT_EQ(out.place(), NewFile::Placing::PATH_TAKEN);
+  EXPECT_FALSE(pathExists(dir.path("target.txt").c_str()));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"link"});
 }
 
 TEST(PosixInputFileTest, OpensRegularFilesOnly) {
   TempDir dir;
-  ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
   // A FIFO with no writer is refused at once, not waited for.
-  for (const std::string& path : {dir.Path("fifo"), std::string("/dev/null")}) {
+  for (const std::string& path : {dir.path("fifo"), std::string("/dev/null")}) {
     SCOPED_TRACE(path);
     InputFile file;
-    EXPECT_FALSE(file.Open(path.c_str()));
+    EXPECT_FALSE(file.open(path.c_str()));
   }
 }
 
 TEST(PosixInputFileTest, AFileCutShortReadsShortNeverFaults) {
   TempDir dir;
-  std::string path = dir.Write("in.txt", std::string(1 << 20, 'x'));
+  std::string path = dir.write("in.txt", std::string(1 << 20, 'x'));
   InputFile file;
-  ASSERT_TRUE(file.Open(path.c_str()));
+  ASSERT_TRUE(file.open(path.c_str()));
   ASSERT_EQ(truncate(path.c_str(), 1000), 0);
   std::vector<char> buffer(1 << 20);
-  EXPECT_EQ(file.ReadAt(0, buffer.data(), buffer.size()), 1000);
-  EXPECT_EQ(file.ReadAt(4096, buffer.data(), 100), 0);
-  EXPECT_EQ(file.Size(), 1000);
+  EXPECT_EQ(file.readAt(0, buffer.data(), buffer.size()), 1000);
+  EXPECT_EQ(file.readAt(4096, buffer.data(), 100), 0);
+  EXPECT_EQ(file.size(), 1000);
 }
 
 }  // namespace

@@ -17,14 +17,14 @@ using testing::TempDir;
 
 TEST(NewFileTest, AppearsAtItsPathOnlyWhenPlaced) {
   TempDir dir;
-  const std::string path = dir.Path("new.txt");
+  const std::string path = dir.path("new.txt");
   NewFile out;
-  ASSERT_TRUE(out.Create(path.c_str()));
-  EXPECT_TRUE(out.Write("ab\r\n", 4));
-  EXPECT_FALSE(PathExists(path.c_str()));
-  EXPECT_EQ(out.Place(), NewFile::Placing::kPlaced);
-  EXPECT_EQ(dir.Read("new.txt"), "ab\r\n");
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"new.txt"});
+  ASSERT_TRUE(out.create(path.c_str()));
+  EXPECT_TRUE(out.write("ab\r\n", 4));
+  EXPECT_FALSE(pathExists(path.c_str()));
+  EXPECT_EQ(out.place(), NewFile::Placing::PLACED);
+  EXPECT_EQ(dir.read("new.txt"), "ab\r\n");
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"new.txt"});
 }
 
 TEST(NewFileTest, NeverTakesThePlaceOfWhatAppearedMeanwhile) {
@@ -34,91 +34,91 @@ TEST(NewFileTest, NeverTakesThePlaceOfWhatAppearedMeanwhile) {
   for (const char* intruder : {"file.txt", "folder"}) {
     SCOPED_TRACE(intruder);
     NewFile out;
-    ASSERT_TRUE(out.Create(dir.Path(intruder).c_str()));
-    EXPECT_TRUE(out.Write("new", 3));
+    ASSERT_TRUE(out.create(dir.path(intruder).c_str()));
+    EXPECT_TRUE(out.write("new", 3));
     if (std::string(intruder) == "folder") {
-      std::filesystem::create_directory(dir.Path(intruder));
+      std::filesystem::create_directory(dir.path(intruder));
     } else {
-      dir.Write(intruder, "keep");
+      dir.write(intruder, "keep");
     }
-    EXPECT_EQ(out.Place(), NewFile::Placing::kPathTaken);
+    EXPECT_EQ(out.place(), NewFile::Placing::PATH_TAKEN);
   }
-  EXPECT_EQ(dir.Read("file.txt"), "keep");
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"file.txt", "folder"}));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("folder")));
+  EXPECT_EQ(dir.read("file.txt"), "keep");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"file.txt", "folder"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path("folder")));
 }
 
 TEST(NewFileTest, DiscardedOrUnplacedLeavesNothing) {
   TempDir dir;
   {
     NewFile out;
-    ASSERT_TRUE(out.Create(dir.Path("a.txt").c_str()));
-    EXPECT_TRUE(out.Write("x", 1));
-    out.Discard();
+    ASSERT_TRUE(out.create(dir.path("a.txt").c_str()));
+    EXPECT_TRUE(out.write("x", 1));
+    out.discard();
   }
   {
     NewFile out;  // dropped without a word
-    ASSERT_TRUE(out.Create(dir.Path("b.txt").c_str()));
-    EXPECT_TRUE(out.Write("x", 1));
+    ASSERT_TRUE(out.create(dir.path("b.txt").c_str()));
+    EXPECT_TRUE(out.write("x", 1));
   }
-  EXPECT_TRUE(dir.List().empty());
+  EXPECT_TRUE(dir.list().empty());
 }
 
 TEST(NewFileTest, RefusedWhereNoFileCanBeMade) {
   TempDir dir;
-  dir.Write("file.txt", "keep");
-  for (const std::string& path : {dir.Path("no/such/out.txt"), dir.Path("file.txt/out.txt"),
-                                  dir.Path("") , std::string()}) {
+  dir.write("file.txt", "keep");
+  for (const std::string& path : {dir.path("no/such/out.txt"), dir.path("file.txt/out.txt"),
+                                  dir.path("") , std::string()}) {
     SCOPED_TRACE(path);
     NewFile out;
-    EXPECT_FALSE(out.Create(path.c_str()));
+    EXPECT_FALSE(out.create(path.c_str()));
   }
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"file.txt"});
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"file.txt"});
 }
 
 TEST(PathExistsTest, AnythingAtThePathCounts) {
   TempDir dir;
-  dir.Write("file.txt", "");
-  std::filesystem::create_directory(dir.Path("folder"));
-  EXPECT_TRUE(PathExists(dir.Path("file.txt").c_str()));
-  EXPECT_TRUE(PathExists(dir.Path("folder").c_str()));
-  EXPECT_FALSE(PathExists(dir.Path("missing.txt").c_str()));
-  EXPECT_FALSE(PathExists(dir.Path("no/such/file.txt").c_str()));
+  dir.write("file.txt", "");
+  std::filesystem::create_directory(dir.path("folder"));
+  EXPECT_TRUE(pathExists(dir.path("file.txt").c_str()));
+  EXPECT_TRUE(pathExists(dir.path("folder").c_str()));
+  EXPECT_FALSE(pathExists(dir.path("missing.txt").c_str()));
+  EXPECT_FALSE(pathExists(dir.path("no/such/file.txt").c_str()));
 }
 
 TEST(InputFileTest, ReadsAtAnyOffset) {
   TempDir dir;
   for (const std::string& content : {std::string(), std::string("0123456789")}) {
     InputFile file;
-    ASSERT_TRUE(file.Open(dir.Write("in.txt", content).c_str()));
-    EXPECT_EQ(file.Size(), static_cast<int64_t>(content.size()));
+    ASSERT_TRUE(file.open(dir.write("in.txt", content).c_str()));
+    EXPECT_EQ(file.size(), static_cast<int64_t>(content.size()));
     char buffer[16];
-    EXPECT_EQ(std::string(buffer, file.ReadAt(3, buffer, 4)),
+    EXPECT_EQ(std::string(buffer, file.readAt(3, buffer, 4)),
               content.empty() ? "" : "3456");
-    EXPECT_EQ(std::string(buffer, file.ReadAt(8, buffer, 16)),
+    EXPECT_EQ(std::string(buffer, file.readAt(8, buffer, 16)),
               content.empty() ? "" : "89");
-    EXPECT_EQ(file.ReadAt(100, buffer, 16), 0);
+    EXPECT_EQ(file.readAt(100, buffer, 16), 0);
   }
 }
 
 TEST(InputFileTest, OpensFilesOnly) {
   TempDir dir;
-  std::filesystem::create_directory(dir.Path("folder"));
-  for (const std::string& path : {dir.Path("missing.txt"), dir.Path("folder"), std::string()}) {
+  std::filesystem::create_directory(dir.path("folder"));
+  for (const std::string& path : {dir.path("missing.txt"), dir.path("folder"), std::string()}) {
     SCOPED_TRACE(path);
     InputFile file;
-    EXPECT_FALSE(file.Open(path.c_str()));
+    EXPECT_FALSE(file.open(path.c_str()));
   }
 }
 
 TEST(BufferTest, HoldsWhatIsWritten) {
   const size_t size = size_t{5} << 20;
-  char* buffer = AllocateBuffer(size);
+  char* buffer = allocateBuffer(size);
   ASSERT_NE(buffer, nullptr);
   buffer[0] = 'a';
   buffer[size - 1] = 'z';
   EXPECT_EQ(buffer[0] + buffer[size - 1], 'a' + 'z');
-  FreeBuffer(buffer, size);
+  freeBuffer(buffer, size);
 }
 
 }  // namespace

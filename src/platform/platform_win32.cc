@@ -11,7 +11,7 @@ namespace qarvel {
 namespace {
 
 // Writes all `n` bytes to `handle`. False on any failure.
-bool WriteAll(HANDLE handle, const char* data, size_t n) {
+bool writeAll(HANDLE handle, const char* data, size_t n) {
   while (n > 0) {
     DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
     DWORD put = 0;
@@ -24,46 +24,46 @@ bool WriteAll(HANDLE handle, const char* data, size_t n) {
   return true;
 }
 
-HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE toHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-const wchar_t* Wide(const std::u16string& text) {
+const wchar_t* asWide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
 // `path` (UTF-8) as the file calls take it: the full path, in the form that
 // takes any length. False when it has no such form.
-bool SystemPath(const char* path, std::u16string* out) {
+bool systemPath(const char* path, std::u16string* out) {
   std::u16string typed;
-  if (!windows::ToUtf16(path, &typed) || typed.empty()) return false;
-  DWORD need = GetFullPathNameW(Wide(typed), 0, nullptr, nullptr);
+  if (!windows::toUtf16(path, &typed) || typed.empty()) return false;
+  DWORD need = GetFullPathNameW(asWide(typed), 0, nullptr, nullptr);
   if (need == 0) return false;
   std::u16string full(need, u'\0');
-  DWORD got = GetFullPathNameW(Wide(typed), need, reinterpret_cast<wchar_t*>(full.data()),
+  DWORD got = GetFullPathNameW(asWide(typed), need, reinterpret_cast<wchar_t*>(full.data()),
                                nullptr);
   if (got == 0 || got >= need) return false;
   full.resize(got);
-  *out = windows::ExtendedLengthPath(full);
+  *out = windows::extendedLengthPath(full);
   return true;
 }
 
 // `text` (UTF-16) in the system code page. With `exact`, false when the
 // code page lacks a character; otherwise such a character becomes ?. No
 // character is replaced by a look-alike.
-bool ToCodePage(const std::u16string& text, bool exact, std::string* out) {
+bool toCodePage(const std::u16string& text, bool exact, std::string* out) {
   out->clear();
   if (text.empty()) return true;
   const UINT page = GetACP();
   if (page == CP_UTF8) {
-    *out = windows::ToUtf8(text);
+    *out = windows::toUtf8(text);
     return true;
   }
   const int length = static_cast<int>(text.size());
-  int need = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, Wide(text), length, nullptr, 0,
+  int need = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, asWide(text), length, nullptr, 0,
                                  nullptr, nullptr);
   if (need <= 0) return false;
   out->resize(static_cast<size_t>(need));
   BOOL replaced = FALSE;
-  int got = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, Wide(text), length, out->data(),
+  int got = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, asWide(text), length, out->data(),
                                 need, "?", &replaced);
   if (got != need) return false;
   return !(exact && replaced);
@@ -72,18 +72,18 @@ bool ToCodePage(const std::u16string& text, bool exact, std::string* out) {
 }  // namespace
 
 // A write to a closed pipe or a full disk fails with an error already.
-void PrepareProcess() {}
+void prepareProcess() {}
 
-std::vector<Argument> ProcessArguments(int, char**) {
+std::vector<Argument> processArguments(int, char**) {
   const wchar_t* line = GetCommandLineW();
   std::u16string wide(reinterpret_cast<const char16_t*>(line));
-  std::vector<std::string> split = windows::SplitCommandLine(windows::ToUtf8(wide));
+  std::vector<std::string> split = windows::splitCommandLine(windows::toUtf8(wide));
   std::vector<Argument> arguments;
   for (size_t i = 1; i < split.size(); ++i) {
     Argument argument{split[i], split[i], std::nullopt};
     std::u16string utf16;
     std::string codePage;
-    if (windows::ToUtf16(split[i], &utf16) && ToCodePage(utf16, true, &codePage) &&
+    if (windows::toUtf16(split[i], &utf16) && toCodePage(utf16, true, &codePage) &&
         codePage != split[i]) {
       argument.text = codePage;
       argument.otherText = split[i];
@@ -93,16 +93,16 @@ std::vector<Argument> ProcessArguments(int, char**) {
   return arguments;
 }
 
-TextForm StandardOutputForm() {
+TextForm standardOutputForm() {
   DWORD mode;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ? TextForm::kUtf8
-                                                                : TextForm::kShiftJis;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ? TextForm::UTF8
+                                                                : TextForm::SHIFT_JIS;
 }
 
-std::string PathForMessage(const char* path, TextForm form) {
-  if (form == TextForm::kUtf8) return path;
+std::string pathForMessage(const char* path, TextForm form) {
+  if (form == TextForm::UTF8) return path;
   std::u16string utf16;
-  if (!windows::ToUtf16(path, &utf16)) return path;
+  if (!windows::toUtf16(path, &utf16)) return path;
   // A character beyond the 16-bit range (a surrogate pair) that the code
   // page lacks is one character, and so one ?: it goes alone.
   std::string shown;
@@ -112,10 +112,10 @@ std::string PathForMessage(const char* path, TextForm form) {
                 utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF;
     if (!pair && i < utf16.size()) continue;
     std::string piece;
-    if (!ToCodePage(utf16.substr(start, i - start), false, &piece)) return path;
+    if (!toCodePage(utf16.substr(start, i - start), false, &piece)) return path;
     shown += piece;
     if (pair) {
-      shown += ToCodePage(utf16.substr(i, 2), true, &piece) ? piece : "?";
+      shown += toCodePage(utf16.substr(i, 2), true, &piece) ? piece : "?";
       ++i;
     }
     start = i + 1;
@@ -123,11 +123,11 @@ std::string PathForMessage(const char* path, TextForm form) {
   return shown;
 }
 
-bool InputFile::Open(const char* path) {
-  Close();
+bool InputFile::open(const char* path) {
+  close();
   std::u16string name;
-  if (!SystemPath(path, &name)) return false;
-  HANDLE handle = CreateFileW(Wide(name), GENERIC_READ,
+  if (!systemPath(path, &name)) return false;
+  HANDLE handle = CreateFileW(asWide(name), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
@@ -139,18 +139,18 @@ bool InputFile::Open(const char* path) {
     CloseHandle(handle);
     return false;
   }
-  handle_.Reset(reinterpret_cast<intptr_t>(handle));
+  handle_.reset(reinterpret_cast<intptr_t>(handle));
   return true;
 }
 
-bool ScopedHandle::Close() {
+bool ScopedHandle::close() {
   if (handle_ == kNone) return true;
-  HANDLE handle = Handle(handle_);
+  HANDLE handle = toHandle(handle_);
   handle_ = kNone;
   return CloseHandle(handle) != 0;
 }
 
-int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
+int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
   size_t done = 0;
   while (done < n) {
     OVERLAPPED at = {};
@@ -160,7 +160,7 @@ int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
     size_t left = n - done;
     DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
     DWORD got = 0;
-    if (!ReadFile(Handle(handle_.get()), buffer + done, want, &got, &at)) {
+    if (!ReadFile(toHandle(handle_.get()), buffer + done, want, &got, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return -1;
     }
@@ -170,34 +170,34 @@ int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
   return static_cast<int64_t>(done);
 }
 
-int64_t InputFile::Size() {
+int64_t InputFile::size() {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(Handle(handle_.get()), &size)) return -1;
+  if (!GetFileSizeEx(toHandle(handle_.get()), &size)) return -1;
   return static_cast<int64_t>(size.QuadPart);
 }
 
-bool PathExists(const char* path) {
+bool pathExists(const char* path) {
   std::u16string name;
-  return SystemPath(path, &name) && GetFileAttributesW(Wide(name)) != INVALID_FILE_ATTRIBUTES;
+  return systemPath(path, &name) && GetFileAttributesW(asWide(name)) != INVALID_FILE_ATTRIBUTES;
 }
 
 namespace {
 
 // UTF-16 of a path this file made from a system path.
-std::u16string Utf16(const std::string& text) {
+std::u16string utf16Of(const std::string& text) {
   std::u16string out;
-  windows::ToUtf16(text, &out);
+  windows::toUtf16(text, &out);
   return out;
 }
 
 }  // namespace
 
-bool NewFile::Create(const char* path) {
-  Discard();
+bool NewFile::create(const char* path) {
+  discard();
   // A name with a colon in its last part is a stream inside a file, which
   // may exist: creating it would change that file.
   std::u16string target;
-  if (windows::NamesAStream(path) || !SystemPath(path, &target)) return false;
+  if (windows::namesAStream(path) || !systemPath(path, &target)) return false;
   const size_t slash = target.find_last_of(u'\\');
   if (slash == std::u16string::npos || slash + 1 == target.size()) return false;
   // A hidden file of a new name beside the output, until it is whole.
@@ -206,12 +206,12 @@ bool NewFile::Create(const char* path) {
     std::string name = ".qarvel-" + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(serial++) + ".tmp";
     std::u16string temporary = target.substr(0, slash + 1) + std::u16string(name.begin(), name.end());
-    HANDLE handle = CreateFileW(Wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE handle = CreateFileW(asWide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      handle_.Reset(reinterpret_cast<intptr_t>(handle));
-      path_ = windows::ToUtf8(target);
-      temporary_ = windows::ToUtf8(temporary);
+      handle_.reset(reinterpret_cast<intptr_t>(handle));
+      path_ = windows::toUtf8(target);
+      temporary_ = windows::toUtf8(temporary);
       return true;
     }
     if (GetLastError() != ERROR_FILE_EXISTS) return false;
@@ -219,60 +219,60 @@ bool NewFile::Create(const char* path) {
   return false;
 }
 
-bool NewFile::Write(const char* data, size_t n) {
-  return WriteAll(Handle(handle_.get()), data, n);
+bool NewFile::write(const char* data, size_t n) {
+  return writeAll(toHandle(handle_.get()), data, n);
 }
 
-NewFile::Placing NewFile::Place() {
+NewFile::Placing NewFile::place() {
   // Not flushed to disk first, as on POSIX: the output is whole when it
   // appears, but a crash of the system may find its data not yet on disk.
-  if (!handle_.Close()) {
-    DeleteFileW(Wide(Utf16(temporary_)));
-    return Placing::kWriteFailed;
+  if (!handle_.close()) {
+    DeleteFileW(asWide(utf16Of(temporary_)));
+    return Placing::WRITE_FAILED;
   }
-  const std::u16string temporary = Utf16(temporary_);
+  const std::u16string temporary = utf16Of(temporary_);
   // Moved without replacing: the move fails where the name is taken.
-  if (!SetFileAttributesW(Wide(temporary), FILE_ATTRIBUTE_NORMAL) ||
-      !MoveFileExW(Wide(temporary), Wide(Utf16(path_)), 0)) {
-    DeleteFileW(Wide(temporary));
-    return Placing::kPathTaken;
+  if (!SetFileAttributesW(asWide(temporary), FILE_ATTRIBUTE_NORMAL) ||
+      !MoveFileExW(asWide(temporary), asWide(utf16Of(path_)), 0)) {
+    DeleteFileW(asWide(temporary));
+    return Placing::PATH_TAKEN;
   }
-  return Placing::kPlaced;
+  return Placing::PLACED;
 }
 
-void NewFile::Discard() {
-  if (!handle_.is_open()) return;
-  handle_.Close();
-  DeleteFileW(Wide(Utf16(temporary_)));
+void NewFile::discard() {
+  if (!handle_.isOpen()) return;
+  handle_.close();
+  DeleteFileW(asWide(utf16Of(temporary_)));
 }
 
-void PrepareLargeTable(void*, size_t) {}
+void prepareLargeTable(void*, size_t) {}
 
-void FaultInForWrite(void*, size_t) {}
+void faultInForWrite(void*, size_t) {}
 
-char* AllocateBuffer(size_t size) {
+char* allocateBuffer(size_t size) {
   return static_cast<char*>(VirtualAlloc(nullptr, size == 0 ? 1 : size,
                                          MEM_RESERVE | MEM_COMMIT,
                                          PAGE_READWRITE));
 }
 
-void FreeBuffer(char* buffer, size_t) {
+void freeBuffer(char* buffer, size_t) {
   if (buffer != nullptr) VirtualFree(buffer, 0, MEM_RELEASE);
 }
 
-void WriteStandardOutput(const char* data, size_t n) {
+void writeStandardOutput(const char* data, size_t n) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   DWORD mode;
   if (GetConsoleMode(out, &mode)) {
     // A console shows characters: the UTF-8 text goes in as UTF-16.
     std::u16string text;
-    if (!windows::ToUtf16(std::string_view(data, n), &text)) return;
+    if (!windows::toUtf16(std::string_view(data, n), &text)) return;
     DWORD written;
-    WriteConsoleW(out, Wide(text), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteConsoleW(out, asWide(text), static_cast<DWORD>(text.size()), &written, nullptr);
     return;
   }
-  WriteAll(out, data, n);
+  writeAll(out, data, n);
 }
 
 }  // namespace qarvel

@@ -17,8 +17,8 @@ using testing::TempDir;
 namespace fs = std::filesystem;
 
 // The file system's own view of a UTF-8 name in `dir`.
-fs::path Native(const TempDir& dir, const std::string& utf8) {
-  return fs::path(dir.Path("")) / fs::u8path(utf8);
+fs::path native(const TempDir& dir, const std::string& utf8) {
+  return fs::path(dir.path("")) / fs::u8path(utf8);
 }
 
 TEST(Win32PathsTest, NamesOutsideTheCodePageReachTheirOwnFile) {
@@ -32,25 +32,25 @@ TEST(Win32PathsTest, NamesOutsideTheCodePageReachTheirOwnFile) {
   };
   for (const auto& [name, twin] : names) {
     SCOPED_TRACE(name);
-    const std::string path = dir.Path("") + name;
+    const std::string path = dir.path("") + name;
     NewFile out;
-    ASSERT_TRUE(out.Create(path.c_str()));
-    EXPECT_TRUE(out.Write("k\r\n", 3));
-    ASSERT_EQ(out.Place(), NewFile::Placing::kPlaced);
-    EXPECT_TRUE(fs::exists(Native(dir, name)));
-    EXPECT_TRUE(PathExists(path.c_str()));
+    ASSERT_TRUE(out.create(path.c_str()));
+    EXPECT_TRUE(out.write("k\r\n", 3));
+    ASSERT_EQ(out.place(), NewFile::Placing::PLACED);
+    EXPECT_TRUE(fs::exists(native(dir, name)));
+    EXPECT_TRUE(pathExists(path.c_str()));
     InputFile in;
-    ASSERT_TRUE(in.Open(path.c_str()));
-    EXPECT_EQ(in.Size(), 3);
+    ASSERT_TRUE(in.open(path.c_str()));
+    EXPECT_EQ(in.size(), 3);
     if (!twin.empty()) {
-      EXPECT_FALSE(fs::exists(Native(dir, twin)));
+      EXPECT_FALSE(fs::exists(native(dir, twin)));
     }
   }
 }
 
 TEST(Win32PathsTest, PathsLongerThan260Characters) {
   TempDir dir;
-  std::string folder = dir.Path("");
+  std::string folder = dir.path("");
   for (int i = 0; i < 8; ++i) {
     folder += std::string(40, static_cast<char>('a' + i));
     ASSERT_TRUE(fs::create_directory(fs::u8path(folder)));
@@ -61,25 +61,25 @@ TEST(Win32PathsTest, PathsLongerThan260Characters) {
     SCOPED_TRACE(path);
     ASSERT_GT(path.size(), 300u);
     NewFile out;
-    ASSERT_TRUE(out.Create(path.c_str()));
-    EXPECT_TRUE(out.Write("k\r\n", 3));
-    ASSERT_EQ(out.Place(), NewFile::Placing::kPlaced);
-    EXPECT_TRUE(PathExists(path.c_str()));
+    ASSERT_TRUE(out.create(path.c_str()));
+    EXPECT_TRUE(out.write("k\r\n", 3));
+    ASSERT_EQ(out.place(), NewFile::Placing::PLACED);
+    EXPECT_TRUE(pathExists(path.c_str()));
     InputFile in;
-    EXPECT_TRUE(in.Open(path.c_str()));
+    EXPECT_TRUE(in.open(path.c_str()));
   }
 }
 
 TEST(Win32PathsTest, AStreamInsideAFileIsNeverCreated) {
   TempDir dir;
-  dir.Write("out.txt", "keep");
+  dir.write("out.txt", "keep");
   for (const char* name : {"out.txt:s", "new.txt:s", "out.txt::$DATA"}) {
     SCOPED_TRACE(name);
     NewFile out;
-    EXPECT_FALSE(out.Create(dir.Path(name).c_str()));
+    EXPECT_FALSE(out.create(dir.path(name).c_str()));
   }
-  EXPECT_EQ(dir.Read("out.txt"), "keep");
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(dir.read("out.txt"), "keep");
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"out.txt"});
 }
 
 }  // namespace

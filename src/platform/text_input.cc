@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kEndOfData = 0x1A;
 
-const char* Find(const char* p, size_t n, char c) {
+const char* find(const char* p, size_t n, char c) {
   if (n == 0) return nullptr;  // p may be null then
   return static_cast<const char*>(std::memchr(p, c, n));
 }
@@ -21,7 +21,7 @@ const char* Find(const char* p, size_t n, char c) {
 // where three memchr calls would make three, 16 bytes at a time where the
 // processor has SSE2. Bytes up to `readable` (at least p + n) lie in the
 // caller's buffer and may be read, though only the first n count.
-const char* FindAny(const char* p, size_t n, char a, char b, char c,
+const char* findAny(const char* p, size_t n, char a, char b, char c,
                     const char* readable) {
   const char* end = p + n;
 #if defined(__SSE2__)
@@ -45,44 +45,44 @@ const char* FindAny(const char* p, size_t n, char a, char b, char c,
 
 }  // namespace
 
-bool TextInput::Advance() {
+bool TextInput::advance() {
   window_offset_ += static_cast<int64_t>(size_);
   next_ = 0;
   size_ = 0;
   if (last_window_) return true;
-  const std::string_view held = file_.Held(static_cast<uint64_t>(window_offset_));
+  const std::string_view held = file_.held(static_cast<uint64_t>(window_offset_));
   if (!held.empty()) {
     window_ = held.data();
     size_ = held.size();
   } else {
-    int64_t got = file_.ReadAt(static_cast<uint64_t>(window_offset_), buffer_, kWindowSize);
+    int64_t got = file_.readAt(static_cast<uint64_t>(window_offset_), buffer_, kWindowSize);
     if (got < 0) return false;
     window_ = buffer_;
     size_ = static_cast<size_t>(got);
     if (size_ < kWindowSize) last_window_ = true;
   }
   readable_ = window_ == buffer_ ? buffer_ + kWindowSize : window_ + size_;
-  if (const char* stop = Find(window_, size_, kEndOfData)) {
+  if (const char* stop = find(window_, size_, kEndOfData)) {
     size_ = static_cast<size_t>(stop - window_);
     last_window_ = true;
   }
   return true;
 }
 
-int TextInput::ReadLine(char* buffer, int size, int* firstNul) {
+int TextInput::readLine(char* buffer, int size, int* firstNul) {
   const size_t limit = static_cast<size_t>(size - 1);
   size_t stored = 0;
   int nul = -1;
   while (stored < limit) {
     if (next_ == size_) {
-      if (!Advance()) return -1;
+      if (!advance()) return -1;
       if (size_ == 0) break;
     }
     const char* p = window_ + next_;
     size_t span = std::min(size_ - next_, limit - stored);
     // The line end, a CR to drop or the first NUL to note, whichever comes
     // first (after the first NUL, further ones are text like any other).
-    const char* stop = FindAny(p, span, '\n', '\r', nul < 0 ? '\0' : '\n', readable_);
+    const char* stop = findAny(p, span, '\n', '\r', nul < 0 ? '\0' : '\n', readable_);
     size_t before = stop != nullptr ? static_cast<size_t>(stop - p) : span;
     std::memcpy(buffer + stored, p, before);
     stored += before;
@@ -108,17 +108,17 @@ int TextInput::ReadLine(char* buffer, int size, int* firstNul) {
   return static_cast<int>(stored);
 }
 
-FileCopy::~FileCopy() { FreeBuffer(copy_, allocated_); }
+FileCopy::~FileCopy() { freeBuffer(copy_, allocated_); }
 
-void FileCopy::Take() {
+void FileCopy::take() {
   if (copy_ != nullptr) return;
-  int64_t size = file_.Size();
+  int64_t size = file_.size();
   if (size <= 0 || static_cast<uint64_t>(size) > SIZE_MAX) return;
-  char* copy = AllocateBuffer(static_cast<size_t>(size));
+  char* copy = allocateBuffer(static_cast<size_t>(size));
   if (copy == nullptr) return;  // every read goes to the file instead
-  int64_t got = file_.ReadAt(0, copy, static_cast<size_t>(size));
+  int64_t got = file_.readAt(0, copy, static_cast<size_t>(size));
   if (got < 0) {
-    FreeBuffer(copy, static_cast<size_t>(size));
+    freeBuffer(copy, static_cast<size_t>(size));
     return;
   }
   copy_ = copy;
@@ -126,12 +126,12 @@ void FileCopy::Take() {
   copy_size_ = static_cast<size_t>(got);
   // A file cut short while it was read may have handed out zeros for the
   // part that went: only what is still in the file counts.
-  int64_t after = file_.Size();
+  int64_t after = file_.size();
   if (after < 0) after = 0;
   if (static_cast<uint64_t>(after) < copy_size_) copy_size_ = static_cast<size_t>(after);
 }
 
-int64_t FileCopy::ReadAt(uint64_t offset, char* buffer, size_t n) {
+int64_t FileCopy::readAt(uint64_t offset, char* buffer, size_t n) {
   size_t held = 0;
   if (offset < copy_size_) {
     held = std::min(n, copy_size_ - static_cast<size_t>(offset));
@@ -139,12 +139,12 @@ int64_t FileCopy::ReadAt(uint64_t offset, char* buffer, size_t n) {
     if (held == n) return static_cast<int64_t>(n);
   }
   // The bytes beyond the copy, if the file has them.
-  int64_t got = file_.ReadAt(offset + held, buffer + held, n - held);
+  int64_t got = file_.readAt(offset + held, buffer + held, n - held);
   if (got < 0) return -1;
   return static_cast<int64_t>(held) + got;
 }
 
-bool FileCopy::ReadTextAt(int64_t offset, int length, char* scratch,
+bool FileCopy::readTextAt(int64_t offset, int length, char* scratch,
                           std::string_view* text) {
   if (offset < 0 || length < 0) return false;
   const size_t want = static_cast<size_t>(length);
@@ -153,7 +153,7 @@ bool FileCopy::ReadTextAt(int64_t offset, int length, char* scratch,
   // end-of-data byte.
   if (start < copy_size_ && want <= copy_size_ - start) {
     const char* raw = copy_ + start;
-    if (FindAny(raw, want, '\r', '\n', kEndOfData, copy_ + allocated_) == nullptr) {
+    if (findAny(raw, want, '\r', '\n', kEndOfData, copy_ + allocated_) == nullptr) {
       *text = std::string_view(raw, want);
       return true;
     }
@@ -163,7 +163,7 @@ bool FileCopy::ReadTextAt(int64_t offset, int length, char* scratch,
   size_t stored = 0;
   uint64_t position = start;
   while (stored < want) {
-    int64_t got = ReadAt(position, piece, std::min(sizeof piece, want - stored));
+    int64_t got = readAt(position, piece, std::min(sizeof piece, want - stored));
     if (got <= 0) return false;  // a read error, or the data end too soon
     for (int64_t i = 0; i < got && stored < want; ++i) {
       char c = piece[i];

@@ -30,10 +30,10 @@ class TextInput {
   // left to store (end of the data), or -1 on a read error. Where
   // `firstNul` is given, sets it to the index of the first NUL byte among
   // those stored, or -1 when there is none.
-  int ReadLine(char* buffer, int size, int* firstNul = nullptr);
+  int readLine(char* buffer, int size, int* firstNul = nullptr);
 
-  // The position of the next byte ReadLine will look at.
-  int64_t Tell() const { return window_offset_ + static_cast<int64_t>(next_); }
+  // The position of the next byte readLine will look at.
+  int64_t tell() const { return window_offset_ + static_cast<int64_t>(next_); }
 
  private:
   // Each page of the window costs a fault the first time it is filled (on
@@ -43,7 +43,7 @@ class TextInput {
   // Makes the next stretch of the file the window: the bytes the file
   // holds in memory, read in place, or the next kWindowSize read into
   // buffer_. False on a read error.
-  bool Advance();
+  bool advance();
 
   RawInputFile& file_;
   const char* window_ = buffer_;  // the data, in buffer_ or the file's memory
@@ -56,7 +56,7 @@ class TextInput {
 };
 
 // A file held in memory: read at any offset from a copy of it, taken
-// whole by Take() where memory allows, and straight from the file where
+// whole by take() where memory allows, and straight from the file where
 // the copy does not hold the bytes. Reading the input through it in both
 // passes reads it from the file once, and the copy pass sees the very
 // bytes that the load pass did.
@@ -70,14 +70,14 @@ class FileCopy final : public RawInputFile {
   // Copies the whole file, as far as it still holds bytes once read, where
   // memory can be had for it; reads are served from the file itself where
   // it cannot.
-  void Take();
+  void take();
 
-  // As RawInputFile::ReadAt: from the copy where it holds the bytes.
-  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override;
+  // As RawInputFile::readAt: from the copy where it holds the bytes.
+  int64_t readAt(uint64_t offset, char* buffer, size_t n) override;
 
-  int64_t Size() override { return file_.Size(); }
+  int64_t size() override { return file_.size(); }
 
-  std::string_view Held(uint64_t offset) const override {
+  std::string_view held(uint64_t offset) const override {
     if (offset >= copy_size_) return {};
     return {copy_ + offset, copy_size_ - static_cast<size_t>(offset)};
   }
@@ -86,11 +86,11 @@ class FileCopy final : public RawInputFile {
   // Sets `*text` to them, either in `scratch` (room for `length` bytes) or
   // in the copy of the file. Returns false when the data end first, an LF
   // or 0x1A byte stands among them, or the file cannot be read.
-  bool ReadTextAt(int64_t offset, int length, char* scratch,
+  bool readTextAt(int64_t offset, int length, char* scratch,
                   std::string_view* text);
 
-  // Hints that ReadTextAt will soon read from `offset`.
-  void Prefetch(int64_t offset) const {
+  // Hints that readTextAt will soon read from `offset`.
+  void prefetch(int64_t offset) const {
     if (static_cast<uint64_t>(offset) < copy_size_) {
       __builtin_prefetch(copy_ + offset);
     }

@@ -13,21 +13,21 @@ namespace qarvel {
 namespace {
 
 using testing::MemoryFile;
-using testing::OpenText;
+using testing::openText;
 using testing::TempDir;
 
 using Line = testing::ModelLine;
 
-// Every line ReadLine yields, then the position at the end of the data.
-std::pair<std::vector<Line>, int64_t> ReadAll(TextInput& in, int size) {
+// Every line readLine yields, then the position at the end of the data.
+std::pair<std::vector<Line>, int64_t> readAll(TextInput& in, int size) {
   std::vector<Line> lines;
   std::vector<char> buffer(static_cast<size_t>(size));
   for (;;) {
-    int64_t offset = in.Tell();
+    int64_t offset = in.tell();
     int firstNul = -2;
-    int got = in.ReadLine(buffer.data(), size, &firstNul);
+    int got = in.readLine(buffer.data(), size, &firstNul);
     EXPECT_GE(got, 0);
-    if (got <= 0) return {lines, in.Tell()};
+    if (got <= 0) return {lines, in.tell()};
     EXPECT_EQ(buffer[static_cast<size_t>(got)], '\0');
     std::string text(buffer.data(), got);
     size_t nul = text.find('\0');
@@ -74,14 +74,14 @@ TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
   for (const ReadLineCase& c : cases) {
     SCOPED_TRACE(c.name);
     // Read from the file in windows, and in place from a copy in memory.
-    auto in = OpenText(dir, c.bytes);
+    auto in = openText(dir, c.bytes);
     ASSERT_NE(in, nullptr);
     MemoryFile file(c.bytes);
     FileCopy copy(file);
-    copy.Take();
+    copy.take();
     auto held = std::make_unique<TextInput>(copy);
     for (TextInput* reader : {static_cast<TextInput*>(in.get()), held.get()}) {
-      auto [lines, end] = ReadAll(*reader, c.size);
+      auto [lines, end] = readAll(*reader, c.size);
       EXPECT_EQ(lines, c.lines);
       EXPECT_EQ(end, c.end);
     }
@@ -89,9 +89,9 @@ TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
 }
 
 // The model's lines and the position at the end of the data.
-std::pair<std::vector<Line>, int64_t> ModelReadAll(const std::string& bytes, int size) {
+std::pair<std::vector<Line>, int64_t> modelReadAll(const std::string& bytes, int size) {
   size_t at = 0;
-  std::vector<Line> lines = testing::ModelReadLines(bytes, &at, static_cast<size_t>(size));
+  std::vector<Line> lines = testing::modelReadLines(bytes, &at, static_cast<size_t>(size));
   return {lines, static_cast<int64_t>(at)};
 }
 
@@ -114,9 +114,9 @@ TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {
   TempDir dir;
   for (int size : {1000, 5000}) {
     SCOPED_TRACE(size);
-    auto in = OpenText(dir, bytes);
+    auto in = openText(dir, bytes);
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(ReadAll(*in, size), ModelReadAll(bytes, size));
+    EXPECT_EQ(readAll(*in, size), modelReadAll(bytes, size));
   }
 }
 
@@ -125,11 +125,11 @@ TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {
 class GrowingFile final : public RawInputFile {
  public:
   GrowingFile(std::string first, std::string more) : first_(first.size()), file_(first + more) {}
-  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override {
-    return file_.ReadAt(offset, buffer, n);
+  int64_t readAt(uint64_t offset, char* buffer, size_t n) override {
+    return file_.readAt(offset, buffer, n);
   }
-  int64_t Size() override {
-    const int64_t size = asked_ ? file_.Size() : static_cast<int64_t>(first_);
+  int64_t size() override {
+    const int64_t size = asked_ ? file_.size() : static_cast<int64_t>(first_);
     asked_ = true;
     return size;
   }
@@ -147,13 +147,13 @@ TEST(TextInputTest, ReadingGoesOnInTheFileWhereTheCopyEnds) {
     SCOPED_TRACE(split);
     GrowingFile file(bytes.substr(0, split), bytes.substr(split));
     FileCopy copy(file);
-    copy.Take();
-    ASSERT_EQ(copy.Held(0).size(), split);
+    copy.take();
+    ASSERT_EQ(copy.held(0).size(), split);
     auto in = std::make_unique<TextInput>(copy);
-    EXPECT_EQ(ReadAll(*in, 1000), ModelReadAll(bytes, 1000));
+    EXPECT_EQ(readAll(*in, 1000), modelReadAll(bytes, 1000));
     char scratch[1000];
     std::string_view text;
-    ASSERT_TRUE(copy.ReadTextAt(11, 4, scratch, &text));
+    ASSERT_TRUE(copy.readTextAt(11, 4, scratch, &text));
     EXPECT_EQ(text, "cd\t3");
   }
 }
@@ -171,10 +171,10 @@ struct ReadTextAtCase {
 class NoSizeFile final : public RawInputFile {
  public:
   explicit NoSizeFile(std::string bytes) : file_(std::move(bytes)) {}
-  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override {
-    return file_.ReadAt(offset, buffer, n);
+  int64_t readAt(uint64_t offset, char* buffer, size_t n) override {
+    return file_.readAt(offset, buffer, n);
   }
-  int64_t Size() override { return -1; }
+  int64_t size() override { return -1; }
 
  private:
   MemoryFile file_;
@@ -202,10 +202,10 @@ TEST(FileCopyTest, ReadsLineTextBack) {
     for (RawInputFile* file : {static_cast<RawInputFile*>(&copied),
                                static_cast<RawInputFile*>(&uncopied)}) {
       FileCopy back(*file);
-      back.Take();
+      back.take();
       char scratch[1000];
       std::string_view text;
-      ASSERT_EQ(back.ReadTextAt(c.offset, c.length, scratch, &text), c.ok);
+      ASSERT_EQ(back.readTextAt(c.offset, c.length, scratch, &text), c.ok);
       if (c.ok) {
         EXPECT_EQ(text, c.text);
       }
@@ -218,10 +218,10 @@ TEST(FileCopyTest, ALongLineWithManyCrsReadsFromTheFile) {
   for (int i = 0; i < 999; ++i) line += std::string(i % 3 ? "" : "\r") + "x";
   NoSizeFile file("k\n" + line + "\n");
   FileCopy back(file);
-  back.Take();
+  back.take();
   char scratch[1000];
   std::string_view text;
-  ASSERT_TRUE(back.ReadTextAt(2, 999, scratch, &text));
+  ASSERT_TRUE(back.readTextAt(2, 999, scratch, &text));
   EXPECT_EQ(text, std::string(999, 'x'));
 }
 

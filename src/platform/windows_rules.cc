@@ -2,7 +2,7 @@
 
 namespace qarvel::windows {
 
-std::string ToUtf8(std::u16string_view text) {
+std::string toUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 3);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -32,7 +32,7 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-bool ToUtf16(std::string_view text, std::u16string* out) {
+bool toUtf16(std::string_view text, std::u16string* out) {
   out->clear();
   out->reserve(text.size());
   bool afterHighSurrogate = false;  // the last code point was D800..DBFF
@@ -52,7 +52,7 @@ bool ToUtf16(std::string_view text, std::u16string* out) {
     static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
     if (c < kLeast[length] || c > 0x10FFFF) return false;
     // A high and a low surrogate written one after the other would read
-    // back as one character: ToUtf8 writes that as a pair, never so.
+    // back as one character: toUtf8 writes that as a pair, never so.
     if (afterHighSurrogate && c >= 0xDC00 && c <= 0xDFFF) return false;
     afterHighSurrogate = c >= 0xD800 && c <= 0xDBFF;
     i += length;
@@ -67,7 +67,7 @@ bool ToUtf16(std::string_view text, std::u16string* out) {
   return true;
 }
 
-std::vector<std::string> SplitCommandLine(std::string_view line) {
+std::vector<std::string> splitCommandLine(std::string_view line) {
   std::vector<std::string> arguments;
   size_t p = 0;
   auto blank = [&](size_t at) { return at < line.size() && (line[at] == ' ' || line[at] == '\t'); };
@@ -115,7 +115,7 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return arguments;
 }
 
-bool NamesAStream(std::string_view path) {
+bool namesAStream(std::string_view path) {
   size_t start = path.find_last_of("\\/");
   start = start == std::string_view::npos ? 0 : start + 1;
   std::string_view last = path.substr(start);
@@ -127,7 +127,7 @@ bool NamesAStream(std::string_view path) {
   return last.find(':') != std::string_view::npos;
 }
 
-std::u16string ExtendedLengthPath(std::u16string_view fullPath) {
+std::u16string extendedLengthPath(std::u16string_view fullPath) {
   auto slash = [](char16_t c) { return c == u'\\' || c == u'/'; };
   if (fullPath.size() >= 3 && fullPath[1] == u':' && slash(fullPath[2])) {
     return u"\\\\?\\" + std::u16string(fullPath);

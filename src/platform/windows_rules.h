@@ -17,11 +17,11 @@
 namespace qarvel::windows {
 
 // UTF-16 code units to UTF-8 (WTF-8 for lone surrogates). Never fails.
-std::string ToUtf8(std::u16string_view text);
+std::string toUtf8(std::u16string_view text);
 
-// The inverse of ToUtf8. False, with `*out` undefined, when `text` is not
-// of the form ToUtf8 produces.
-bool ToUtf16(std::string_view text, std::u16string* out);
+// The inverse of toUtf8. False, with `*out` undefined, when `text` is not
+// of the form toUtf8 produces.
+bool toUtf16(std::string_view text, std::u16string* out);
 
 // Splits a command line into its arguments by the rules of the C runtime:
 //  - the program name comes first: up to the first blank or tab outside a
@@ -35,18 +35,18 @@ bool ToUtf16(std::string_view text, std::u16string* out);
 //  - no wildcard is expanded.
 // The line is UTF-8; every byte that counts here is ASCII, so a character
 // of any script is taken whole.
-std::vector<std::string> SplitCommandLine(std::string_view line);
+std::vector<std::string> splitCommandLine(std::string_view line);
 
 // True when the last part of `path` (after its last / or \, and after a
 // leading drive letter and colon) holds a colon: the path then names an
 // alternate data stream of a file, not a file of its own.
-bool NamesAStream(std::string_view path);
+bool namesAStream(std::string_view path);
 
 // The form of a full path (as GetFullPathName gives it) that the system's
 // file calls take at any length: \\?\C:\... for a drive path, \\?\UNC\...
 // for \\server\share\...; any other form (a device, or one already in
 // that form) unchanged.
-std::u16string ExtendedLengthPath(std::u16string_view fullPath);
+std::u16string extendedLengthPath(std::u16string_view fullPath);
 
 }  // namespace qarvel::windows
 

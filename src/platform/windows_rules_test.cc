@@ -45,11 +45,11 @@ TEST(WindowsRulesTest, SplitsTheCommandLineAsTheRuntimeDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<std::string> split = SplitCommandLine(c.line);
+    std::vector<std::string> split = splitCommandLine(c.line);
     ASSERT_FALSE(split.empty());
     EXPECT_EQ(std::vector<std::string>(split.begin() + 1, split.end()), c.arguments);
   }
-  EXPECT_EQ(SplitCommandLine("\"C:\\Program Files\\q.exe\" a")[0], "C:\\Program Files\\q.exe");
+  EXPECT_EQ(splitCommandLine("\"C:\\Program Files\\q.exe\" a")[0], "C:\\Program Files\\q.exe");
 }
 
 TEST(WindowsRulesTest, Utf16AndUtf8RoundTrip) {
@@ -62,10 +62,10 @@ TEST(WindowsRulesTest, Utf16AndUtf8RoundTrip) {
   };
   for (const std::u16string& text : texts) {
     std::u16string back;
-    ASSERT_TRUE(ToUtf16(ToUtf8(text), &back));
+    ASSERT_TRUE(toUtf16(toUtf8(text), &back));
     EXPECT_EQ(back, text);
   }
-  EXPECT_EQ(ToUtf8(u"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(toUtf8(u"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
 }
 
 TEST(WindowsRulesTest, RefusesWhatIsNotUtf8) {
@@ -74,7 +74,7 @@ TEST(WindowsRulesTest, RefusesWhatIsNotUtf8) {
                           // A pair written as two surrogates.
                           "\xED\xA0\x80\xED\xB0\x80"}) {
     std::u16string out;
-    EXPECT_FALSE(ToUtf16(bad, &out)) << bad;
+    EXPECT_FALSE(toUtf16(bad, &out)) << bad;
   }
 }
 
@@ -92,7 +92,7 @@ TEST(WindowsRulesTest, ANameWithAColonInItsLastPartIsAStream) {
       {"\\\\?\\C:\\dir\\out.txt", false},
       {"1:out.txt", true},
   };
-  for (const auto& [path, stream] : cases) EXPECT_EQ(NamesAStream(path), stream) << path;
+  for (const auto& [path, stream] : cases) EXPECT_EQ(namesAStream(path), stream) << path;
 }
 
 TEST(WindowsRulesTest, FullPathsTakeTheFormWithoutALengthLimit) {
@@ -102,7 +102,7 @@ TEST(WindowsRulesTest, FullPathsTakeTheFormWithoutALengthLimit) {
       {u"\\\\?\\C:\\x", u"\\\\?\\C:\\x"},
       {u"\\\\.\\NUL", u"\\\\.\\NUL"},
   };
-  for (const auto& [full, extended] : cases) EXPECT_EQ(ExtendedLengthPath(full), extended);
+  for (const auto& [full, extended] : cases) EXPECT_EQ(extendedLengthPath(full), extended);
 }
 
 }  // namespace

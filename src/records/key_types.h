@@ -22,7 +22,7 @@
 namespace qarvel {
 
 // The 8 bytes at `b` as a number, the first byte most significant.
-inline uint64_t BigEndianWord(const unsigned char* b) {
+inline uint64_t bigEndianWord(const unsigned char* b) {
   return uint64_t{b[0]} << 56 | uint64_t{b[1]} << 48 | uint64_t{b[2]} << 40 |
          uint64_t{b[3]} << 32 | uint64_t{b[4]} << 24 | uint64_t{b[5]} << 16 |
          uint64_t{b[6]} << 8 | uint64_t{b[7]};
@@ -40,7 +40,7 @@ class BasicKeyPacker {
   // orders first), as far as it fits. True, with `text` moved past the
   // NUL, when it all fitted. Byte by byte: the text was just stored that
   // way, and a wider read of it would wait for those stores.
-  bool PutText(const unsigned char*& text, bool descending) {
+  bool putText(const unsigned char*& text, bool descending) {
     const unsigned char flip = descending ? 0xFF : 0x00;
     while (used_ < kKeyBytes) {
       unsigned char c = *text++;
@@ -52,7 +52,7 @@ class BasicKeyPacker {
 
   // Appends the low `n` bytes of `value` (4 or 8), most significant first.
   template <size_t n>
-  bool PutBigEndian(uint64_t value, bool descending) {
+  bool putBigEndian(uint64_t value, bool descending) {
     if (descending) value = ~value;
     // All 8 bytes in one store, the n bytes first: what does not fit goes
     // to the spare room behind the key bytes, which no word takes in.
@@ -65,13 +65,13 @@ class BasicKeyPacker {
   }
 
   // The number of bytes appended.
-  size_t Size() const { return used_; }
+  size_t size() const { return used_; }
 
-  // The bytes appended: Size() of them, then zeros.
-  const unsigned char* Bytes() const { return bytes_; }
+  // The bytes appended: size() of them, then zeros.
+  const unsigned char* bytes() const { return bytes_; }
 
   // Bytes 8w..8w+7 as a number, the first byte most significant.
-  uint64_t Word(size_t w) const { return BigEndianWord(bytes_ + 8 * w); }
+  uint64_t word(size_t w) const { return bigEndianWord(bytes_ + 8 * w); }
 
  private:
   unsigned char bytes_[(kKeyBytes + 7) / 8 * 8 + 8] = {};  // 8 bytes of spare room
@@ -95,7 +95,7 @@ using FurtherKeyPacker = BasicKeyPacker<kTextKeySize + KeyPacker::kKeyBytes>;
 // "s": the first 49 bytes of the field and a NUL, compared as unsigned
 // bytes.
 struct TextKey {
-  static void Store(const char* text, unsigned char*& out) {
+  static void store(const char* text, unsigned char*& out) {
     int i = 0;
     for (; i < kTextKeySize - 1 && text[i] != '\0'; ++i) {
       out[i] = static_cast<unsigned char>(text[i]);
@@ -103,16 +103,16 @@ struct TextKey {
     out[i] = '\0';
     out += i + 1;
   }
-  static size_t Size(const unsigned char* value) {
+  static size_t size(const unsigned char* value) {
     return std::strlen(reinterpret_cast<const char*>(value)) + 1;
   }
-  static void Take(const char* line, int32_t field, unsigned char*& out) {
+  static void take(const char* line, int32_t field, unsigned char*& out) {
     char text[kFieldTextMax + 1];
     FieldText(line, text, field);
-    Store(text, out);
+    store(text, out);
   }
   template <bool nanGreatest>
-  static int32_t Compare(const unsigned char*& a, const unsigned char*& b) {
+  static int32_t compare(const unsigned char*& a, const unsigned char*& b) {
     for (;; ++a, ++b) {
       if (*a != *b) return *a < *b ? -1 : 1;
       if (*a == '\0') break;
@@ -122,20 +122,20 @@ struct TextKey {
     return 0;
   }
   template <class Packer>
-  static bool Pack(const unsigned char*& value, bool descending, Packer& packer) {
-    return packer.PutText(value, descending);
+  static bool pack(const unsigned char*& value, bool descending, Packer& packer) {
+    return packer.putText(value, descending);
   }
 };
 
 // A number laid out as its bytes in the machine's order.
 template <class T>
 struct FixedWidthValue {
-  static size_t Size(const unsigned char*) { return sizeof(T); }
-  static void Store(T value, unsigned char*& out) {
+  static size_t size(const unsigned char*) { return sizeof(T); }
+  static void store(T value, unsigned char*& out) {
     std::memcpy(out, &value, sizeof value);
     out += sizeof value;
   }
-  static T Load(const unsigned char*& in) {
+  static T load(const unsigned char*& in) {
     T value;
     std::memcpy(&value, in, sizeof value);
     in += sizeof value;
@@ -145,44 +145,44 @@ struct FixedWidthValue {
 
 // "l": a signed 32-bit integer, 4 bytes in the machine's order.
 struct LongKey : FixedWidthValue<int32_t> {
-  static void Take(const char* line, int32_t field, unsigned char*& out) {
+  static void take(const char* line, int32_t field, unsigned char*& out) {
     int32_t value;
     FieldLong(line, &value, field);
-    Store(value, out);
+    store(value, out);
   }
   template <bool nanGreatest>
-  static int32_t Compare(const unsigned char*& a, const unsigned char*& b) {
-    int32_t x = Load(a), y = Load(b);
+  static int32_t compare(const unsigned char*& a, const unsigned char*& b) {
+    int32_t x = load(a), y = load(b);
     return (x > y) - (x < y);
   }
   template <class Packer>
-  static bool Pack(const unsigned char*& value, bool descending, Packer& packer) {
-    const uint32_t bits = static_cast<uint32_t>(Load(value)) ^ 0x80000000u;
-    return packer.template PutBigEndian<4>(bits, descending);
+  static bool pack(const unsigned char*& value, bool descending, Packer& packer) {
+    const uint32_t bits = static_cast<uint32_t>(load(value)) ^ 0x80000000u;
+    return packer.template putBigEndian<4>(bits, descending);
   }
 };
 
 // "d": a 64-bit IEEE 754 double, 8 bytes in the machine's order; -0 and +0
 // are equal.
 struct RealKey : FixedWidthValue<double> {
-  static void Take(const char* line, int32_t field, unsigned char*& out) {
+  static void take(const char* line, int32_t field, unsigned char*& out) {
     double value;
     FieldDouble(line, &value, field);
-    Store(value, out);
+    store(value, out);
   }
   template <bool nanGreatest>
-  static int32_t Compare(const unsigned char*& a, const unsigned char*& b) {
-    double x = Load(a), y = Load(b);
+  static int32_t compare(const unsigned char*& a, const unsigned char*& b) {
+    double x = load(a), y = load(b);
     if (nanGreatest && (x != x || y != y)) return (x != x) - (y != y);
     return x < y ? -1 : x == y ? 0 : 1;  // a NaN makes a the greater
   }
   template <class Packer>
-  static bool Pack(const unsigned char*& value, bool descending, Packer& packer) {
-    return packer.template PutBigEndian<8>(OrderedBits(Load(value)), descending);
+  static bool pack(const unsigned char*& value, bool descending, Packer& packer) {
+    return packer.template putBigEndian<8>(orderedBits(load(value)), descending);
   }
   // The bits of `value`, turned so that unsigned order is numeric order;
   // -0 and +0 become the same, and a NaN goes above +infinity.
-  static uint64_t OrderedBits(double value) {
+  static uint64_t orderedBits(double value) {
     if (value != value) return ~uint64_t{0};
     if (value == 0.0) value = 0.0;
     uint64_t bits = std::bit_cast<uint64_t>(value);

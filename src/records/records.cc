@@ -14,9 +14,9 @@ RecordValues RecordTable;
 static_assert(size_t{kMaxRecords} * kMaxRecordBytes <= std::numeric_limits<uint32_t>::max(),
               "a start in the RecordTable fits 32 bits");
 
-void RecordValues::Keep(int32_t index, const unsigned char* values, size_t size) {
-  start_.Reach(static_cast<size_t>(index) + 1);
-  bytes_.Reach(used_ + size);
+void RecordValues::keep(int32_t index, const unsigned char* values, size_t size) {
+  start_.reach(static_cast<size_t>(index) + 1);
+  bytes_.reach(used_ + size);
   start_[index] = static_cast<uint32_t>(used_);
   std::memcpy(bytes_.data() + used_, values, size);
   used_ += size;
@@ -26,20 +26,20 @@ size_t takeKeyValues(const char* line, unsigned char* values) {
   unsigned char* out = values;
   for (int32_t k = 0; k < keyCount; ++k) {
     const SortKey& key = KeyTable[k];
-    forKeyType(key, [&](auto type) { type.Take(line, key.fieldNumber, out); });
+    forKeyType(key, [&](auto type) { type.take(line, key.fieldNumber, out); });
   }
   return static_cast<size_t>(out - values);
 }
 
 void clearRecords() {
   recordCount = 0;
-  RecordTable.Clear();
+  RecordTable.clear();
 }
 
 void addRecord(int32_t lineOffset, int32_t lineLength, const unsigned char* values, size_t size) {
   const int32_t index = recordCount++;
   if (!prepareSortEntry(index, lineOffset, lineLength, values)) {
-    RecordTable.Keep(index, values, size);
+    RecordTable.keep(index, values, size);
   }
 }
 
@@ -52,9 +52,9 @@ char dataLine[kLineBufferSize];
 Status loadRecords(TextInput& in) {
   clearRecords();
   for (;;) {
-    int64_t offset = in.Tell();
+    int64_t offset = in.tell();
     int firstNul;
-    int got = in.ReadLine(dataLine, kLineBufferSize, &firstNul);
+    int got = in.readLine(dataLine, kLineBufferSize, &firstNul);
     if (got < 0) return ERR_LOAD_READ;
     if (got == 0) return SUCCESS;
     // The text ends at the first NUL; the reading rules leave no CR in it.

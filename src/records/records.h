@@ -38,18 +38,18 @@ extern int32_t recordCount;
 class RecordValues {
  public:
   // Keeps `size` bytes of `values` as those of record `index`.
-  void Keep(int32_t index, const unsigned char* values, size_t size);
+  void keep(int32_t index, const unsigned char* values, size_t size);
 
   // The values kept for record `index`.
   LineRecord operator[](int32_t index) const { return {bytes_.data() + start_[index]}; }
 
   // Ask the processor to fetch where record `index`'s values lie, and
   // then (once that has come) the values, ahead of operator[].
-  void PrefetchStart(int32_t index) const { __builtin_prefetch(&start_[index]); }
-  void PrefetchValues(int32_t index) const { __builtin_prefetch(bytes_.data() + start_[index]); }
+  void prefetchStart(int32_t index) const { __builtin_prefetch(&start_[index]); }
+  void prefetchValues(int32_t index) const { __builtin_prefetch(bytes_.data() + start_[index]); }
 
   // Forgets every record's values.
-  void Clear() { used_ = 0; }
+  void clear() { used_ = 0; }
 
  private:
   LargeTable<uint32_t, kMaxRecords> start_;  // record i's values start at bytes_[start_[i]]

@@ -24,7 +24,7 @@ bool packKeys(const unsigned char* values, int32_t first, Packer& packer) {
   for (int32_t k = first; k < keyCount; ++k) {
     const SortKey& key = KeyTable[k];
     const bool descending = key.orderTag[0] != 'u';
-    if (!forKeyType(key, [&](auto type) { return type.Pack(values, descending, packer); })) {
+    if (!forKeyType(key, [&](auto type) { return type.pack(values, descending, packer); })) {
       return false;
     }
   }
@@ -35,11 +35,11 @@ bool packKeys(const unsigned char* values, int32_t first, Packer& packer) {
 
 bool prepareSortEntry(int32_t index, int32_t lineOffset, int32_t lineLength,
                       const unsigned char* values) {
-  SortEntries.Reach(static_cast<size_t>(index) + 1);
+  SortEntries.reach(static_cast<size_t>(index) + 1);
   KeyPacker packer;
   const bool fits = packKeys(values, 0, packer);
   SortEntry& entry = SortEntries[index];
-  for (size_t w = 0; w < 3; ++w) entry.key[w] = packer.Word(w);
+  for (size_t w = 0; w < 3; ++w) entry.key[w] = packer.word(w);
   entry.lineOffset = lineOffset;
   entry.record = static_cast<uint32_t>(index);
   entry.lineLength = static_cast<uint32_t>(lineLength);
@@ -54,7 +54,7 @@ void advanceSortKey(SortEntry& entry, size_t from) {
   size_t start = 0;
   int32_t k = 0;
   for (; k < keyCount; ++k) {
-    const size_t size = forKeyType(KeyTable[k], [&](auto type) { return type.Size(values); });
+    const size_t size = forKeyType(KeyTable[k], [&](auto type) { return type.size(values); });
     if (start + size > from) break;
     start += size;
     values += size;
@@ -63,11 +63,11 @@ void advanceSortKey(SortEntry& entry, size_t from) {
   const bool fits = packKeys(values, k, packer);
   const size_t skip = from - start;
   unsigned char bytes[KeyPacker::kKeyBytes] = {};
-  if (skip < packer.Size()) {
-    std::memcpy(bytes, packer.Bytes() + skip, std::min(packer.Size() - skip, sizeof bytes));
+  if (skip < packer.size()) {
+    std::memcpy(bytes, packer.bytes() + skip, std::min(packer.size() - skip, sizeof bytes));
   }
-  for (size_t w = 0; w < 3; ++w) entry.key[w] = BigEndianWord(bytes + 8 * w);
-  entry.complete = fits && packer.Size() <= skip + sizeof bytes;
+  for (size_t w = 0; w < 3; ++w) entry.key[w] = bigEndianWord(bytes + 8 * w);
+  entry.complete = fits && packer.size() <= skip + sizeof bytes;
 }
 
 }  // namespace qarvel

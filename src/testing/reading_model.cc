@@ -5,14 +5,14 @@
 
 namespace qarvel::testing {
 
-int64_t MemoryFile::ReadAt(uint64_t offset, char* buffer, size_t n) {
+int64_t MemoryFile::readAt(uint64_t offset, char* buffer, size_t n) {
   if (offset >= bytes_.size()) return 0;
   size_t got = std::min(n, bytes_.size() - static_cast<size_t>(offset));
   std::memcpy(buffer, bytes_.data() + offset, got);
   return static_cast<int64_t>(got);
 }
 
-std::vector<ModelLine> ModelReadLines(const std::string& bytes, size_t* at, size_t size,
+std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at, size_t size,
                                       size_t count) {
   std::vector<ModelLine> lines;
   const size_t end = std::min(bytes.find('\x1a'), bytes.size());

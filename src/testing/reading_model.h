@@ -16,8 +16,8 @@ namespace qarvel::testing {
 class MemoryFile final : public RawInputFile {
  public:
   explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  int64_t ReadAt(uint64_t offset, char* buffer, size_t n) override;
-  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+  int64_t readAt(uint64_t offset, char* buffer, size_t n) override;
+  int64_t size() override { return static_cast<int64_t>(bytes_.size()); }
 
  private:
   std::string bytes_;
@@ -34,7 +34,7 @@ struct ModelLine {
 // reading rules (CR dropped, LF ends a line, the data end at the first
 // 0x1A), each of at most size - 1 bytes, until `count` lines or the end of
 // the data. Leaves `*at` after the last byte read.
-std::vector<ModelLine> ModelReadLines(const std::string& bytes, size_t* at, size_t size,
+std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at, size_t size,
                                       size_t count = SIZE_MAX);
 
 }  // namespace qarvel::testing

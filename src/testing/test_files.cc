@@ -32,27 +32,27 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string TempDir::Path(std::string_view name) const {
+std::string TempDir::path(std::string_view name) const {
   return (fs::path(path_) / name).string();
 }
 
-std::string TempDir::Write(std::string_view name,
+std::string TempDir::write(std::string_view name,
                            std::string_view bytes) const {
-  std::string path = Path(name);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string file = path(name);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-  return path;
+  if (!out) throw std::runtime_error("cannot write " + file);
+  return file;
 }
 
-std::string TempDir::Read(std::string_view name) const {
-  std::ifstream in(Path(name), std::ios::binary);
+std::string TempDir::read(std::string_view name) const {
+  std::ifstream in(path(name), std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
 }
 
-std::vector<std::string> TempDir::List() const {
+std::vector<std::string> TempDir::list() const {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(path_)) {
     names.push_back(entry.path().filename().string());
@@ -61,11 +61,11 @@ std::vector<std::string> TempDir::List() const {
   return names;
 }
 
-std::unique_ptr<OpenedText> OpenText(const TempDir& dir,
+std::unique_ptr<OpenedText> openText(const TempDir& dir,
                                      std::string_view bytes) {
   static int serial = 0;
   auto text = std::make_unique<OpenedText>();
-  if (!text->Open(dir.Write("input" + std::to_string(serial++) + ".txt", bytes))) {
+  if (!text->open(dir.write("input" + std::to_string(serial++) + ".txt", bytes))) {
     return nullptr;
   }
   return text;

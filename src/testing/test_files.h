@@ -22,16 +22,16 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   // The path of `name` inside the directory.
-  std::string Path(std::string_view name) const;
+  std::string path(std::string_view name) const;
 
   // Writes `bytes` to `name` and returns its path.
-  std::string Write(std::string_view name, std::string_view bytes) const;
+  std::string write(std::string_view name, std::string_view bytes) const;
 
   // The whole content of `name`.
-  std::string Read(std::string_view name) const;
+  std::string read(std::string_view name) const;
 
   // The names in the directory, hidden ones included, in byte order.
-  std::vector<std::string> List() const;
+  std::vector<std::string> list() const;
 
  private:
   std::string path_;
@@ -47,12 +47,12 @@ class OpenedText : private FileHolder, public TextInput {
  public:
   OpenedText() : TextInput(input_file_) {}
   InputFile& file() { return input_file_; }
-  bool Open(const std::string& path) { return input_file_.Open(path.c_str()); }
+  bool open(const std::string& path) { return input_file_.open(path.c_str()); }
 };
 
 // Writes `bytes` to a new file in `dir` and opens it; null when it cannot
 // be opened.
-std::unique_ptr<OpenedText> OpenText(const TempDir& dir, std::string_view bytes);
+std::unique_ptr<OpenedText> openText(const TempDir& dir, std::string_view bytes);
 
 }  // namespace qarvel::testing
 
