@@ -9,7 +9,7 @@
 
 #include "fieldaccess/fieldaccess.h"
 #include "keys/keys.h"
-#include "main/status.h"
+#include "status/status.h"
 
 using namespace qarvel;
 
@@ -26,36 +26,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t split = input.find('\0');
   if (split == std::string::npos) return 0;
   std::string argument = input.substr(0, split);
-  std::string title = input.substr(split + 1, kTitleLineSize - 1);
+  std::string title = input.substr(split + 1);
   title = title.substr(0, title.find('\0'));
-  std::memcpy(TitleLine, title.c_str(), title.size() + 1);
+  const char* titleLine = title.c_str();
 
-  SortKey before = {7, "x", "y"};
-  KeyTable[3] = before;
-  int32_t status = parseSortKey(argument.c_str(), 3);
+  KeyTable keys;
+  for (int32_t k = 0; k < 3; ++k) keys.add({7, KeyType::REAL, true});
+  int32_t status = parseSortKey(argument.c_str(), titleLine, &keys);
   check(status == 0 || status == ERR_KEY_FIELD || status == ERR_KEY_FORMAT);
   if (status != 0) {
-    check(std::memcmp(&KeyTable[3], &before, sizeof before) == 0);
+    check(keys.keyCount() == 3);
     return 0;
   }
-  const SortKey& key = KeyTable[3];
-  check(std::strchr("sld", key.typeTag[0]) != nullptr && key.typeTag[1] == 0);
-  check(std::strchr("ud", key.orderTag[0]) != nullptr && key.orderTag[1] == 0);
+  check(keys.keyCount() == 4);
+  const SortKey& key = keys[3];
+  const char* types = "sld";
+  check(std::strchr(types, argument[0] | 0x20) - types == static_cast<int>(key.type));
+  check(key.descending == ((argument[1] | 0x20) == 'd'));
   // The field is the first whose text equals the name; where none does and
   // the title starts with a UTF-8 byte-order mark, the first field without
   // the mark.
   const std::string name = argument.substr(2);
   char text[1000];
   int32_t expected = 0;
-  for (int32_t f = 1; f <= FieldCount(TitleLine) && expected == 0; ++f) {
-    FieldText(TitleLine, text, f);
+  for (int32_t f = 1; f <= FieldCount(titleLine) && expected == 0; ++f) {
+    FieldText(titleLine, text, f);
     if (name == text) expected = f;
   }
   if (expected == 0 && title.rfind("\xEF\xBB\xBF", 0) == 0) {
-    FieldText(TitleLine, text, 1);
+    FieldText(titleLine, text, 1);
     if (name == text + 3) expected = 1;
   }
   check(key.fieldNumber == expected);
-  check(parseSortKey(argument.c_str(), 10) == ERR_KEY_COUNT);
+  while (keys.add(key)) {
+  }
+  check(parseSortKey(argument.c_str(), titleLine, &keys) == ERR_KEY_COUNT);
   return 0;
 }

@@ -1,9 +1,8 @@
 // Fuzzes reading, loading and sorting on arbitrary files with arbitrary
 // key sets, and checks what must hold whatever the bytes:
-//  - the records are exactly the non-empty lines (or 999-byte pieces) that
-//    a byte-by-byte model of the reading rules finds, at the same offsets;
-//  - every lineLength is 1..999 and reads back at its lineOffset as the
-//    loaded text;
+//  - the records are exactly the lines with text, however long, that a
+//    byte-by-byte model of the reading rules finds, at the same offsets;
+//  - every line's text reads back from the copy at its lineOffset;
 //  - the values kept for a record whose sort entry lacks some key are those
 //    the record's line gives, and every text value ends within 50 bytes;
 //  - the sort yields a permutation in which the records without a NaN stand
@@ -17,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,101 +46,105 @@ std::string stripped(std::string text) {
   return text;
 }
 
+// A line's text as the copy gives it back from `offset`.
+std::string textAt(const FileCopy& copy, uint64_t offset) {
+  std::string text;
+  do {
+    text += copy.textPiece(&offset);
+  } while (offset != FileCopy::kTextEnd);
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  size_t keys = 1 + data[0] % kMaxKeys;
-  if (size < 1 + keys) return 0;
-  std::string bytes(reinterpret_cast<const char*>(data + 1 + keys),
-                    size - 1 - keys);
+  const size_t keyCount = 1 + data[0] % KeyTable::kMaxKeys;
+  if (size < 1 + keyCount) return 0;
+  std::string bytes(reinterpret_cast<const char*>(data + 1 + keyCount), size - 1 - keyCount);
 
   testing::MemoryFile file(bytes);
-  auto reader = std::make_unique<TextInput>(file);  // large for the stack
+  FileCopy copy(file);
+  check(copy.take());
+  auto reader = std::make_unique<TextInput>(copy);  // large for the stack
   TextInput& in = *reader;
-  if (readTitleLine(in) != 0) return 0;
-  keyCount = static_cast<int32_t>(keys);
-  for (size_t k = 0; k < keys; ++k) {
+  LineBuffer title;
+  if (readTitleLine(in, &title) != 0) return 0;
+  KeyTable keys;
+  for (size_t k = 0; k < keyCount; ++k) {
     uint8_t code = data[1 + k];
-    KeyTable[k].fieldNumber = 1 + (code >> 4) % 4;
-    KeyTable[k].typeTag[0] = "sld"[code % 3];
-    KeyTable[k].typeTag[1] = '\0';
-    KeyTable[k].orderTag[0] = (code & 8) ? 'u' : 'd';
-    KeyTable[k].orderTag[1] = '\0';
+    const KeyType types[] = {KeyType::TEXT, KeyType::INTEGER, KeyType::REAL};
+    keys.add({1 + (code >> 4) % 4, types[code % 3], (code & 8) == 0});
   }
-  if (loadRecords(in) != 0) return 0;
+  RecordTable records;
+  if (loadRecords(in, keys, &records) != 0) return 0;
+  const size_t recordCount = records.recordCount();
 
-  // Loading made a record of each non-empty line after the title.
+  // Loading made a record of each line with text after the title.
   size_t at = 0;
-  testing::modelReadLines(bytes, &at, kTitleLineSize, 1);
+  testing::modelReadLines(bytes, &at, 1);
   std::vector<testing::ModelLine> expected;
-  for (const testing::ModelLine& line : testing::modelReadLines(bytes, &at, kLineBufferSize)) {
+  for (const testing::ModelLine& line : testing::modelReadLines(bytes, &at)) {
     if (!stripped(line.text).empty()) expected.push_back(line);
   }
-  check(recordCount == static_cast<int32_t>(expected.size()));
+  check(recordCount == expected.size());
 
   // Each record's values, as its line gives them.
   std::vector<std::vector<unsigned char>> values(recordCount);
-  FileCopy again(file);
-  again.take();
-  for (int32_t i = 0; i < recordCount; ++i) {
-    const SortEntry& e = SortEntries[i];
+  std::map<uint64_t, size_t> recordAt;  // record number by line offset
+  for (size_t i = 0; i < recordCount; ++i) {
+    const SortEntry& e = records.entries()[i];
     std::string text = stripped(expected[i].text);
-    check(e.record == static_cast<uint32_t>(i));
-    check(e.lineOffset == expected[i].offset);
-    check(e.lineLength >= 1 && e.lineLength <= 999);
-    check(e.lineLength == text.size());
-    char scratch[kLineBufferSize];
-    std::string_view back;
-    check(again.readTextAt(e.lineOffset, static_cast<int>(e.lineLength), scratch, &back));
-    check(back == text);
-    unsigned char taken[kMaxRecordBytes];
-    size_t size = takeKeyValues(text.c_str(), taken);
+    check(e.lineOffset == static_cast<uint64_t>(expected[i].offset));
+    recordAt[e.lineOffset] = i;
+    check(textAt(copy, e.lineOffset) == text);
+    unsigned char taken[kMaxKeyValuesBytes];
+    size_t size = takeKeyValues(keys, text.c_str(), taken);
     values[i].assign(taken, taken + size);
-    if (!e.complete) check(std::memcmp(RecordTable[i].values, taken, size) == 0);
+    if (!e.complete) check(std::memcmp(records.kept()[e.kept].bytes, taken, size) == 0);
     const unsigned char* value = taken;
-    for (int32_t k = 0; k < keyCount; ++k) {
-      switch (KeyTable[k].typeTag[0]) {
-        case 's': {
+    for (const SortKey& key : keys) {
+      switch (key.type) {
+        case KeyType::TEXT: {
           size_t length = std::strlen(reinterpret_cast<const char*>(value));
-          check(length < kTextKeySize);
+          check(length < TextKey::kSize);
           value += length + 1;
           break;
         }
-        case 'l': value += 4; break;
-        case 'd': value += 8; break;
+        case KeyType::INTEGER: value += 4; break;
+        case KeyType::REAL: value += 8; break;
       }
     }
     check(value == taken + size);
   }
 
-  auto hasNan = [&](uint32_t record) {
+  auto hasNan = [&](size_t record) {
     const unsigned char* value = values[record].data();
-    for (int32_t k = 0; k < keyCount; ++k) {
-      switch (KeyTable[k].typeTag[0]) {
-        case 's': value += std::strlen(reinterpret_cast<const char*>(value)) + 1; break;
-        case 'l': value += 4; break;
-        case 'd': if (std::isnan(RealKey::load(value))) return true; break;
+    for (const SortKey& key : keys) {
+      switch (key.type) {
+        case KeyType::TEXT: value += std::strlen(reinterpret_cast<const char*>(value)) + 1; break;
+        case KeyType::INTEGER: value += 4; break;
+        case KeyType::REAL: if (std::isnan(RealKey::load(value))) return true; break;
       }
     }
     return false;
   };
-  sortRecords();
+  sortRecords(keys, records);
   std::vector<bool> seen(recordCount);
   int64_t previous = -1;  // the last record without a NaN
-  for (int32_t i = 0; i < recordCount; ++i) {
-    const SortEntry& e = SortEntries[i];
-    check(e.record < static_cast<uint32_t>(recordCount));
-    check(!seen[e.record]);
-    seen[e.record] = true;
-    check(e.lineOffset == expected[e.record].offset &&
-          e.lineLength == stripped(expected[e.record].text).size());
-    if (hasNan(e.record)) continue;
+  for (size_t i = 0; i < recordCount; ++i) {
+    const SortEntry& e = records.entries()[i];
+    auto found = recordAt.find(e.lineOffset);
+    check(found != recordAt.end());
+    const size_t record = found->second;
+    check(!seen[record]);
+    seen[record] = true;
+    if (hasNan(record)) continue;
     if (previous >= 0) {
-      int32_t c = compareRecords({values[previous].data()}, {values[e.record].data()});
-      check(c < 0 || (c == 0 && previous < static_cast<int64_t>(e.record)));
+      int32_t c = compareRecords(keys, {values[previous].data()}, {values[record].data()});
+      check(c < 0 || (c == 0 && previous < static_cast<int64_t>(record)));
     }
-    previous = e.record;
+    previous = static_cast<int64_t>(record);
   }
   return 0;
 }

@@ -5,30 +5,47 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "main/status.h"
 #include "platform/text_input.h"
+#include "status/status.h"
 
 namespace qarvel {
 
-constexpr int kTitleLineSize = 5000;  // bytes, NUL included
-constexpr int kMaxKeys = 10;
-constexpr int kNameBufferSize = 1000;  // a key's field name, NUL included
-
-// The first line of the input without its line end, NUL-terminated.
-extern char TitleLine[kTitleLineSize];
+// What a key's values are, from its type letter.
+enum class KeyType {
+  TEXT,     // s: the field's text, compared as unsigned bytes
+  INTEGER,  // l: a signed 32-bit integer
+  REAL,     // d: a 64-bit IEEE 754 double
+};
 
 // One parsed key argument.
 struct SortKey {
   int32_t fieldNumber;  // the key's field in the title line, from 1
-  char typeTag[2];      // "s" text, "l" integer, "d" real
-  char orderTag[2];     // "u" ascending, "d" descending
+  KeyType type;
+  bool descending;      // order letter d; u is ascending
 };
 
-// Entry 0 is the primary key; later entries break ties in table order.
-extern SortKey KeyTable[kMaxKeys];
+// The keys of a run, in argument order: entry 0 is the primary key, later
+// entries break ties in table order.
+class KeyTable {
+ public:
+  static constexpr int32_t kMaxKeys = 10;
 
-// The number of key arguments; main sets it before the first parseSortKey.
-extern int32_t keyCount;
+  int32_t keyCount() const { return count_; }
+  const SortKey& operator[](int32_t k) const { return keys_[k]; }
+  const SortKey* begin() const { return keys_; }
+  const SortKey* end() const { return keys_ + count_; }
+
+  // Appends `key`. False, with the table unchanged, when it is full.
+  bool add(const SortKey& key) {
+    if (count_ == kMaxKeys) return false;
+    keys_[count_++] = key;
+    return true;
+  }
+
+ private:
+  SortKey keys_[kMaxKeys] = {};
+  int32_t count_ = 0;
+};
 
 // Removes every trailing CR and LF byte of `text` in place.
 void stripLineEnd(char* text);
@@ -37,16 +54,17 @@ void stripLineEnd(char* text);
 // writes a NUL over each byte it removes and returns the length left.
 size_t stripLineEnd(char* text, size_t length);
 
-// Reads the first line of `in` into TitleLine, without its line end.
-// Returns 0, or ERR_TITLE_LINE when the read yields nothing or the line is
-// empty. A line longer than 4999 bytes leaves its rest in the stream.
-Status readTitleLine(TextInput& in);
+// Reads the first line of `in` whole into `title`, cut to its text (see
+// LineBuffer::cutToText). Returns 0; ERR_TITLE_LINE when the read yields
+// nothing, the text is empty or the input cannot be read; ERR_LOAD_MEMORY
+// when the line does not fit in memory.
+Status readTitleLine(TextInput& in, LineBuffer* title);
 
 // Resolves key argument `argument` (type letter, order letter, field name)
-// against TitleLine and fills KeyTable[index]. Returns 0, ERR_KEY_COUNT
-// for an index of 10 or more, ERR_KEY_FORMAT for a bad letter, or
-// ERR_KEY_FIELD when no title field equals the name. A failure leaves the
-// table untouched.
+// against `title` (NUL-terminated) and appends it to `keys`. Returns 0,
+// ERR_KEY_COUNT when `keys` is full, ERR_KEY_FORMAT for a bad letter, or
+// ERR_KEY_FIELD when no title field equals the name. A failure leaves
+// `keys` untouched.
 //
 // The name is looked for in this order, the first field found winning:
 //  1. a field equal to it;
@@ -54,7 +72,8 @@ Status readTitleLine(TextInput& in);
 //     bytes, such as its UTF-8 form; null for none);
 //  3. where the title line starts with the UTF-8 byte-order mark, the first
 //     field without those three bytes, against each name as above.
-Status parseSortKey(const char* argument, int32_t index, const char* otherForm = nullptr);
+Status parseSortKey(const char* argument, const char* title, KeyTable* keys,
+                    const char* otherForm = nullptr);
 
 }  // namespace qarvel
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "main/status.h"
+#include "status/status.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
@@ -49,9 +49,8 @@ TEST(ReadTitleLineTest, TakesTheFirstLine) {
       {"plain", "id\tname\r\n1\tx\r\n", 0, "id\tname"},
       {"no line end", "id\tname", 0, "id\tname"},
       {"trailing blanks stay", "id\tname \t\n", 0, "id\tname \t"},
-      {"exactly 4999 bytes", std::string(4999, 't') + "\n", 0,
-       std::string(4999, 't')},
-      {"longer lines are cut", longTitle + "\n", 0, std::string(4999, 't')},
+      {"6000 bytes, whole", longTitle + "\r\n", 0, longTitle},
+      {"cut at a nul", std::string("id\0x\n", 5), 0, "id"},
       {"0x1a first", "\x1a" "id\n", ERR_TITLE_LINE, ""},
   };
   TempDir dir;
@@ -59,79 +58,83 @@ TEST(ReadTitleLineTest, TakesTheFirstLine) {
     SCOPED_TRACE(c.name);
     auto in = openText(dir, c.bytes);
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(readTitleLine(*in), c.status);
+    LineBuffer title;
+    EXPECT_EQ(readTitleLine(*in, &title), c.status);
     if (c.status == 0) {
-      EXPECT_EQ(std::string(TitleLine), c.title);
+      EXPECT_EQ(std::string(title.data(), title.size()), c.title);
+      EXPECT_EQ(title.data()[title.size()], '\0');
     }
   }
 }
 
-TEST(ReadTitleLineTest, LeavesTheRestOfALongTitleInTheStream) {
+TEST(ReadTitleLineTest, TheDataFollowTheWholeTitle) {
   TempDir dir;
   auto in = openText(dir, std::string(5003, 't') + "\r\nnext\n");
-  ASSERT_EQ(readTitleLine(*in), 0);
-  EXPECT_EQ(in->tell(), 4999);
+  LineBuffer title;
+  ASSERT_EQ(readTitleLine(*in, &title), 0);
+  EXPECT_EQ(in->tell(), 5005);
 }
 
-void setTitle(const std::string& title) {
-  ASSERT_LT(title.size(), sizeof TitleLine);
-  std::strcpy(TitleLine, title.c_str());
+// A table holding `count` keys already.
+KeyTable tableOf(int32_t count) {
+  KeyTable keys;
+  for (int32_t k = 0; k < count; ++k) keys.add({k + 1, KeyType::TEXT, false});
+  return keys;
 }
 
 struct KeyCase {
   std::string argument;
-  int32_t index;
+  int32_t index;  // keys already in the table
   int32_t status;
   int32_t field;
-  const char* type;
-  const char* order;
+  KeyType type;
+  bool descending;
 };
 
 TEST(ParseSortKeyTest, ResolvesKeysAgainstTheTitle) {
   const std::vector<KeyCase> cases = {
-      {"sUname", 0, 0, 2, "s", "u"},
-      {"lDage", 1, 0, 3, "l", "d"},
-      {"Ddage", 2, 0, 3, "d", "d"},
-      {"suid", 9, 0, 1, "s", "u"},
-      {"LUage", 0, 0, 3, "l", "u"},
-      {"sUdup", 0, 0, 4, "s", "u"},  // the first of two equal names
-      {"sU", 0, 0, 6, "s", "u"},     // an empty name matches an empty field
-      {"sUna me", 0, 0, 7, "s", "u"},
-      {"sU\x96\xBC\x91\x4F", 0, 0, 8, "s", "u"},
-      {"SuName", 0, ERR_KEY_FIELD, 0, "", ""},
-      {"sUnam", 0, ERR_KEY_FIELD, 0, "", ""},
-      {"sUname ", 0, ERR_KEY_FIELD, 0, "", ""},
-      {"xUname", 0, ERR_KEY_FORMAT, 0, "", ""},
-      {"sXname", 0, ERR_KEY_FORMAT, 0, "", ""},
-      {"xXnope", 0, ERR_KEY_FORMAT, 0, "", ""},
-      {"s", 0, ERR_KEY_FORMAT, 0, "", ""},
-      {"", 0, ERR_KEY_FORMAT, 0, "", ""},
-      {"sUname", 10, ERR_KEY_COUNT, 0, "", ""},
-      {"", 11, ERR_KEY_COUNT, 0, "", ""},
-      {"sU" + std::string(999, 'n'), 0, ERR_KEY_FIELD, 0, "", ""},
-      {"sU" + std::string(5000, 'n'), 0, ERR_KEY_FIELD, 0, "", ""},
+      {"sUname", 0, 0, 2, KeyType::TEXT, false},
+      {"lDage", 1, 0, 3, KeyType::INTEGER, true},
+      {"Ddage", 2, 0, 3, KeyType::REAL, true},
+      {"suid", 9, 0, 1, KeyType::TEXT, false},
+      {"LUage", 0, 0, 3, KeyType::INTEGER, false},
+      {"sUdup", 0, 0, 4, KeyType::TEXT, false},  // the first of two equal names
+      {"sU", 0, 0, 6, KeyType::TEXT, false},     // an empty name matches an empty field
+      {"sUna me", 0, 0, 7, KeyType::TEXT, false},
+      {"sU\x96\xBC\x91\x4F", 0, 0, 8, KeyType::TEXT, false},
+      {"SuName", 0, ERR_KEY_FIELD, 0, KeyType::TEXT, false},
+      {"sUnam", 0, ERR_KEY_FIELD, 0, KeyType::TEXT, false},
+      {"sUname ", 0, ERR_KEY_FIELD, 0, KeyType::TEXT, false},
+      {"xUname", 0, ERR_KEY_FORMAT, 0, KeyType::TEXT, false},
+      {"sXname", 0, ERR_KEY_FORMAT, 0, KeyType::TEXT, false},
+      {"xXnope", 0, ERR_KEY_FORMAT, 0, KeyType::TEXT, false},
+      {"s", 0, ERR_KEY_FORMAT, 0, KeyType::TEXT, false},
+      {"", 0, ERR_KEY_FORMAT, 0, KeyType::TEXT, false},
+      {"sUname", 10, ERR_KEY_COUNT, 0, KeyType::TEXT, false},
+      {"", 10, ERR_KEY_COUNT, 0, KeyType::TEXT, false},
+      {"sU" + std::string(999, 'n'), 0, ERR_KEY_FIELD, 0, KeyType::TEXT, false},
+      {"sU" + std::string(5000, 'n'), 0, ERR_KEY_FIELD, 0, KeyType::TEXT, false},
   };
-  setTitle("id\tname\tage\tdup\tdup\t\tna me\t\x96\xBC\x91\x4F");
+  const char* title = "id\tname\tage\tdup\tdup\t\tna me\t\x96\xBC\x91\x4F";
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.argument.substr(0, 20) + " at " + std::to_string(c.index));
-    SortKey before[kMaxKeys];
-    std::memset(KeyTable, 0x5a, sizeof KeyTable);
-    std::memcpy(before, KeyTable, sizeof KeyTable);
-    ASSERT_EQ(parseSortKey(c.argument.c_str(), c.index), c.status);
+    KeyTable keys = tableOf(c.index);
+    ASSERT_EQ(parseSortKey(c.argument.c_str(), title, &keys), c.status);
     if (c.status != 0) {
-      EXPECT_EQ(std::memcmp(before, KeyTable, sizeof KeyTable), 0);
+      EXPECT_EQ(keys.keyCount(), c.index);
       continue;
     }
-    const SortKey& key = KeyTable[c.index];
+    ASSERT_EQ(keys.keyCount(), c.index + 1);
+    const SortKey& key = keys[c.index];
     EXPECT_EQ(key.fieldNumber, c.field);
-    EXPECT_STREQ(key.typeTag, c.type);
-    EXPECT_STREQ(key.orderTag, c.order);
+    EXPECT_EQ(key.type, c.type);
+    EXPECT_EQ(key.descending, c.descending);
   }
 }
 
 TEST(ParseSortKeyTest, EmptyNameWithoutEmptyFieldFails) {
-  setTitle("id\tname");
-  EXPECT_EQ(parseSortKey("sU", 0), ERR_KEY_FIELD);
+  KeyTable keys;
+  EXPECT_EQ(parseSortKey("sU", "id\tname", &keys), ERR_KEY_FIELD);
 }
 
 TEST(ParseSortKeyTest, OtherFormsAndTheByteOrderMark) {
@@ -164,19 +167,25 @@ TEST(ParseSortKeyTest, OtherFormsAndTheByteOrderMark) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    setTitle(c.title);
-    std::memset(KeyTable, 0, sizeof KeyTable);
-    ASSERT_EQ(parseSortKey(c.argument.c_str(), 0,
-                           c.otherForm.empty() ? nullptr : c.otherForm.c_str()), c.field == 0 ? ERR_KEY_FIELD : 0);
-    EXPECT_EQ(KeyTable[0].fieldNumber, c.field);
+    KeyTable keys;
+    ASSERT_EQ(parseSortKey(c.argument.c_str(), c.title.c_str(), &keys,
+                           c.otherForm.empty() ? nullptr : c.otherForm.c_str()),
+              c.field == 0 ? ERR_KEY_FIELD : 0);
+    if (c.field != 0) {
+      EXPECT_EQ(keys[0].fieldNumber, c.field);
+    }
   }
 }
 
-TEST(ParseSortKeyTest, FieldNameOf999BytesMatches) {
-  std::string name(999, 'n');
-  setTitle("id\t" + name);
-  EXPECT_EQ(parseSortKey(("lD" + name).c_str(), 0), 0);
-  EXPECT_EQ(KeyTable[0].fieldNumber, 2);
+TEST(ParseSortKeyTest, FieldNamesAnywhereInALongTitle) {
+  // Fields far beyond the first 4999 bytes, and a name of 999 bytes.
+  const std::string name(999, 'n');
+  const std::string title = std::string(7000, 'x') + "\tfar\t" + name;
+  KeyTable keys;
+  EXPECT_EQ(parseSortKey("sUfar", title.c_str(), &keys), 0);
+  EXPECT_EQ(parseSortKey(("lD" + name).c_str(), title.c_str(), &keys), 0);
+  EXPECT_EQ(keys[0].fieldNumber, 2);
+  EXPECT_EQ(keys[1].fieldNumber, 3);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "main/status.h"
+#include "status/status.h"
 #include "platform/platform.h"
 
 namespace qarvel {
@@ -75,9 +75,8 @@ Text messageText(Status status) {
     case ERR_KEY_FIELD:
     case ERR_KEY_FORMAT:
     case ERR_KEY_COUNT: return kSortKeyMessage;
-    case ERR_LOAD_CAPACITY:
-    case ERR_LOAD_READ:
-    case ERR_COPY_READ: return kInputCheckMessage;
+    case ERR_LOAD_MEMORY:
+    case ERR_LOAD_READ: return kInputCheckMessage;
     case ERR_OUTPUT_EXISTS: return kOutputExistsMessage;
     case ERR_OUTPUT_OPEN: return kOutputOpenMessage;
     case ERR_OUTPUT_WRITE: return kOutputWriteMessage;

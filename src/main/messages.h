@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "main/status.h"
+#include "status/status.h"
 #include "platform/platform.h"
 
 namespace qarvel {

@@ -47,8 +47,8 @@ TEST(MessagesTest, EveryStatusHasItsMessageThenTheUsage) {
       {ERR_ARGUMENTS, "-51:", false},      {ERR_INPUT_OPEN, "-11:", true},
       {ERR_TITLE_LINE, "-12:", false},     {ERR_KEY_FIELD, "-31:", false},
       {ERR_KEY_FORMAT, "-32:", false},     {ERR_KEY_COUNT, "-33:", false},
-      {ERR_LOAD_CAPACITY, "-13:", false},  {ERR_LOAD_READ, "-14:", false},
-      {ERR_COPY_READ, "-15:", false},      {ERR_OUTPUT_EXISTS, "-16:", true},
+      {ERR_LOAD_MEMORY, "-13:", false},    {ERR_LOAD_READ, "-14:", false},
+      {ERR_OUTPUT_EXISTS, "-16:", true},
       {ERR_OUTPUT_OPEN, "-21:", true},     {ERR_OUTPUT_WRITE, "-22:", true},
   };
   for (const Case& c : cases) {

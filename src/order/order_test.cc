@@ -10,21 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "keys/keys.h"
 #include "records/key_types.h"
+#include "records/records.h"
 
 namespace qarvel {
 namespace {
 
-// Sets the KeyTable from letters alone ("sU", "lD", ...); field numbers play
+// The keys of the test at hand.
+KeyTable keys;
+
+// Sets the keys from letters alone ("sU", "lD", ...); field numbers play
 // no part in ordering.
-void setKeys(const std::vector<std::string>& keys) {
-  keyCount = static_cast<int32_t>(keys.size());
-  for (int32_t k = 0; k < keyCount; ++k) {
-    KeyTable[k].fieldNumber = k + 1;
-    KeyTable[k].typeTag[0] = static_cast<char>(std::tolower(keys[k][0]));
-    KeyTable[k].typeTag[1] = '\0';
-    KeyTable[k].orderTag[0] = static_cast<char>(std::tolower(keys[k][1]));
-    KeyTable[k].orderTag[1] = '\0';
+void setKeys(const std::vector<std::string>& letters) {
+  keys = KeyTable();
+  for (const std::string& key : letters) {
+    const KeyType type = key[0] == 's' ? KeyType::TEXT
+                         : key[0] == 'l' ? KeyType::INTEGER
+                                         : KeyType::REAL;
+    keys.add({keys.keyCount() + 1, type, key[1] == 'D'});
   }
 }
 
@@ -36,13 +40,13 @@ struct Value {
 
 // Key values laid out as loading lays them out, one per key.
 std::vector<unsigned char> bytes(const std::vector<Value>& values) {
-  unsigned char bytes[kMaxRecordBytes];
+  unsigned char bytes[kMaxKeyValuesBytes];
   unsigned char* out = bytes;
   for (size_t k = 0; k < values.size(); ++k) {
-    switch (KeyTable[k].typeTag[0]) {
-      case 's': TextKey::store(values[k].text.c_str(), out); break;
-      case 'l': LongKey::store(static_cast<int32_t>(values[k].number), out); break;
-      case 'd': RealKey::store(values[k].number, out); break;
+    switch (keys[static_cast<int32_t>(k)].type) {
+      case KeyType::TEXT: TextKey::store(values[k].text.c_str(), out); break;
+      case KeyType::INTEGER: LongKey::store(static_cast<int32_t>(values[k].number), out); break;
+      case KeyType::REAL: RealKey::store(values[k].number, out); break;
     }
   }
   return {bytes, out};
@@ -85,22 +89,26 @@ TEST(CompareRecordsTest, KeyByKey) {
     SCOPED_TRACE(c.name);
     setKeys(c.keys);
     std::vector<unsigned char> a = bytes(c.a), b = bytes(c.b);
-    EXPECT_EQ(compareRecords({a.data()}, {b.data()}), c.result);
+    EXPECT_EQ(compareRecords(keys, {a.data()}, {b.data()}), c.result);
   }
 }
 
 // The key values of the records the tests make, by record number.
 std::vector<std::vector<unsigned char>> table;
 
-LineRecord values(uint32_t record) { return {table[record].data()}; }
+KeyValues values(uint32_t record) { return {table[record].data()}; }
 
-// Makes the records of `table`, in turn.
+// The records of `table`, in turn; record i's line stands at offset i.
+RecordTable records;
+
 void addRecords() {
-  clearRecords();
+  records.clear();
   for (size_t i = 0; i < table.size(); ++i) {
-    addRecord(static_cast<int32_t>(i), 1, table[i].data(), table[i].size());
+    ASSERT_TRUE(records.add(i, table[i].data(), table[i].size(), keys));
   }
 }
+
+void sortRecords() { qarvel::sortRecords(keys, records); }
 
 // Random records whose keys often tie, share long prefixes (past the sort
 // entries' key bytes too), and hold the awkward values: signed zeros, NaN,
@@ -118,11 +126,11 @@ void fillRandomTable(std::mt19937& random, int32_t count) {
   static const std::vector<double> kLongs = {0, 1, -1, 7, 2147483647, -2147483648.0};
   table.clear();
   for (int32_t i = 0; i < count; ++i) {
-    std::vector<Value> values(keyCount);
-    for (int32_t k = 0; k < keyCount; ++k) {
+    std::vector<Value> values(keys.keyCount());
+    for (int32_t k = 0; k < keys.keyCount(); ++k) {
       values[k].text = kTexts[random() % kTexts.size()];
-      values[k].number = KeyTable[k].typeTag[0] == 'l' ? kLongs[random() % kLongs.size()]
-                                                        : kNumbers[random() % kNumbers.size()];
+      values[k].number = keys[k].type == KeyType::INTEGER ? kLongs[random() % kLongs.size()]
+                                                          : kNumbers[random() % kNumbers.size()];
     }
     table.push_back(bytes(values));
   }
@@ -132,7 +140,9 @@ void fillRandomTable(std::mt19937& random, int32_t count) {
 // The records in the order the sort gave.
 std::vector<uint32_t> sortedRecords() {
   std::vector<uint32_t> order;
-  for (int32_t i = 0; i < recordCount; ++i) order.push_back(SortEntries[i].record);
+  for (size_t i = 0; i < records.recordCount(); ++i) {
+    order.push_back(static_cast<uint32_t>(records.entries()[i].lineOffset));
+  }
   return order;
 }
 
@@ -142,7 +152,7 @@ std::vector<uint32_t> expectedOrder() {
   std::vector<uint32_t> order(table.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [](uint32_t a, uint32_t b) {
-    return compareRecordsTotal(values(a), values(b)) < 0;
+    return compareRecordsTotal(keys, values(a), values(b)) < 0;
   });
   return order;
 }
@@ -154,15 +164,15 @@ TEST(SortRecordsTest, OrdersAsCompareRecordsAndKeepsTiesInInputOrder) {
       {"sU", "lD", "dU"}, {"lU", "sD"}, {"dD", "lU", "sU"}, {"sD", "sU", "sD"},
       {"sU", "sU", "sD", "lU", "lD", "dU", "dD", "sU", "lU", "dU"},
   };
-  for (const auto& keys : keySets) {
-    SCOPED_TRACE(keys[0] + " and " + std::to_string(keys.size() - 1) + " more");
-    setKeys(keys);
+  for (const auto& letters : keySets) {
+    SCOPED_TRACE(letters[0] + " and " + std::to_string(letters.size() - 1) + " more");
+    setKeys(letters);
     fillRandomTable(random, 3000);
     sortRecords();
     const std::vector<uint32_t> order = sortedRecords();
     ASSERT_EQ(order, expectedOrder());
     for (size_t i = 1; i < order.size(); ++i) {
-      int32_t c = compareRecords(values(order[i - 1]), values(order[i]));
+      int32_t c = compareRecords(keys, values(order[i - 1]), values(order[i]));
       ASSERT_LE(c, 0) << "at " << i;
       if (c == 0) {
         ASSERT_LT(order[i - 1], order[i]) << "at " << i;
@@ -223,22 +233,22 @@ TEST(SortRecordsTest, NansDoNotBreakTheSort) {
   for (uint32_t record : order) {
     if (record % 3 == 0) continue;
     if (previous >= 0) {
-      ASSERT_LE(compareRecords(values(static_cast<uint32_t>(previous)), values(record)), 0);
+      ASSERT_LE(compareRecords(keys, values(static_cast<uint32_t>(previous)), values(record)), 0);
     }
     previous = record;
   }
   std::sort(order.begin(), order.end());
-  for (int32_t i = 0; i < recordCount; ++i) ASSERT_EQ(order[i], static_cast<uint32_t>(i));
+  for (size_t i = 0; i < records.recordCount(); ++i) ASSERT_EQ(order[i], i);
 }
 
 TEST(SortRecordsTest, ANanMovesOnlyItsOwnRecord) {
   // Three equal leading keys fill the packed bytes, so the NaN lies beyond
   // them; the records 1 and 0 must still come out as 0 before 1.
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const auto& keys : std::vector<std::vector<std::string>>{
+  for (const auto& letters : std::vector<std::vector<std::string>>{
            {"dU", "dU", "dU", "dU"}, {"dU", "dU", "dU", "dD"}}) {
-    SCOPED_TRACE(keys.back());
-    setKeys(keys);
+    SCOPED_TRACE(letters.back());
+    setKeys(letters);
     table.clear();
     for (double value : {1.0, nan, 0.0}) table.push_back(bytes({{}, {}, {}, {"", value}}));
     addRecords();
@@ -248,7 +258,7 @@ TEST(SortRecordsTest, ANanMovesOnlyItsOwnRecord) {
       if (record != 1) numbers.push_back(record);
     }
     const std::vector<uint32_t> expected =
-        keys.back() == "dU" ? std::vector<uint32_t>{2, 0}
+        letters.back() == "dU" ? std::vector<uint32_t>{2, 0}
                             : std::vector<uint32_t>{0, 2};
     EXPECT_EQ(numbers, expected);
   }
@@ -259,7 +269,7 @@ TEST(SortRecordsTest, NoRecordOrOne) {
   table.clear();
   addRecords();
   sortRecords();
-  EXPECT_EQ(recordCount, 0);
+  EXPECT_EQ(records.recordCount(), 0u);
   table.push_back(bytes({{"only"}}));
   addRecords();
   sortRecords();

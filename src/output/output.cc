@@ -1,9 +1,6 @@
 #include "output/output.h"
 
 #include <cstring>
-#include <string_view>
-
-#include "records/records.h"
 
 namespace qarvel {
 
@@ -19,16 +16,20 @@ class LineWriter {
  public:
   explicit LineWriter(OutputFile& out) : out_(out) {}
 
-  // Appends `text` (shorter than the buffer; a title line is at most 4999
-  // bytes) and CR LF. False when a write failed.
-  bool putLine(std::string_view text) {
-    if (text.size() + 2 > kSize - used_ && !flush()) return false;
+  // Appends `text`, of any length. False when a write failed.
+  bool put(std::string_view text) {
+    if (text.size() > kSize - used_) {
+      if (!flush()) return false;
+      // Longer than the buffer: written as it is.
+      if (text.size() > kSize) return out_.write(text.data(), text.size());
+    }
     std::memcpy(buffer_ + used_, text.data(), text.size());
     used_ += text.size();
-    buffer_[used_++] = '\r';
-    buffer_[used_++] = '\n';
     return true;
   }
+
+  // Appends CR LF. False when a write failed.
+  bool endLine() { return put("\r\n"); }
 
   bool flush() {
     if (used_ == 0) return true;
@@ -46,21 +47,22 @@ class LineWriter {
 
 }  // namespace
 
-Status writeSortedOutput(const char* title, const SortEntry* entries, int32_t count,
-                         FileCopy& in, OutputFile& out) {
+Status writeSortedOutput(std::string_view title, const RecordTable& records, const FileCopy& in,
+                         OutputFile& out) {
   LineWriter writer(out);
-  if (!writer.putLine(title)) return ERR_OUTPUT_WRITE;
-  char readBack[kLineBufferSize];
+  if (!writer.put(title) || !writer.endLine()) return ERR_OUTPUT_WRITE;
+  const SortEntry* entries = records.entries();
+  const size_t count = records.recordCount();
   // The lines are scattered over the input: ask for each a few lines ahead.
-  constexpr int32_t kAhead = 8;
-  for (int32_t i = 0; i < count; ++i) {
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) in.prefetch(entries[i + kAhead].lineOffset);
-    const SortEntry& entry = entries[i];
-    std::string_view text;
-    if (!in.readTextAt(entry.lineOffset, static_cast<int>(entry.lineLength), readBack, &text)) {
-      return ERR_COPY_READ;
-    }
-    if (!writer.putLine(text)) return ERR_OUTPUT_WRITE;
+    // The line's text, in pieces where CRs stand in it.
+    uint64_t at = entries[i].lineOffset;
+    do {
+      if (!writer.put(in.textPiece(&at))) return ERR_OUTPUT_WRITE;
+    } while (at != FileCopy::kTextEnd);
+    if (!writer.endLine()) return ERR_OUTPUT_WRITE;
   }
   return writer.flush() ? SUCCESS : ERR_OUTPUT_WRITE;
 }

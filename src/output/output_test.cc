@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "keys/keys.h"
-#include "main/status.h"
+#include "status/status.h"
 #include "order/order.h"
 #include "records/records.h"
+#include "testing/reading_model.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
@@ -44,62 +45,63 @@ class MemoryOutput final : public OutputFile {
   int writes_ = 0;
 };
 
-// Loads `input` with one ascending text key on field "k" and sorts it.
-std::unique_ptr<testing::OpenedText> loadSorted(const TempDir& dir,
-                                      const std::string& input) {
-  auto in = openText(dir, input);
-  EXPECT_EQ(readTitleLine(*in), 0);
-  keyCount = 1;
-  EXPECT_EQ(parseSortKey("sUk", 0), 0);
-  EXPECT_EQ(loadRecords(*in), 0);
-  sortRecords();
-  return in;
-}
+// An input held in memory, loaded with one ascending text key on field
+// "k" and sorted.
+class Sorted {
+ public:
+  explicit Sorted(std::string input) : file_(std::move(input)), copy_(file_) {
+    EXPECT_TRUE(copy_.take());
+    TextInput in(copy_);
+    EXPECT_EQ(readTitleLine(in, &title_), 0);
+    EXPECT_EQ(parseSortKey("sUk", title_.data(), &keys_), 0);
+    EXPECT_EQ(loadRecords(in, keys_, &records_), 0);
+    sortRecords(keys_, records_);
+  }
+
+  Status write(OutputFile& out) const {
+    return writeSortedOutput({title_.data(), title_.size()}, records_, copy_, out);
+  }
+
+ private:
+  testing::MemoryFile file_;
+  FileCopy copy_;
+  LineBuffer title_;
+  KeyTable keys_;
+  RecordTable records_;
+};
 
 TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
-  TempDir dir;
-  auto in = loadSorted(dir, "k\tv\r\nb\t2\r\n\r\na\r\t1\n");
-  FileCopy back(in->file());
-  back.take();
-  MemoryOutput out;
-  ASSERT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), 0);
-  EXPECT_EQ(out.bytes, "k\tv\r\na\t1\r\nb\t2\r\n");
-}
-
-TEST(WriteSortedOutputTest, TitleAloneWhenNoRecords) {
-  TempDir dir;
-  auto in = loadSorted(dir, "k\n\n\r\n");
-  FileCopy back(in->file());
-  back.take();
-  MemoryOutput out;
-  ASSERT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), 0);
-  EXPECT_EQ(out.bytes, "k\r\n");
+  const std::string longLine = std::string(100000, 'x');
+  std::string crs;
+  for (int i = 0; i < 70000; ++i) crs += "c\r";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"crs dropped", "k\tv\r\nb\t2\r\n\r\na\r\t1\n", "k\tv\r\na\t1\r\nb\t2\r\n"},
+      {"title alone", "k\n\n\r\n", "k\r\n"},
+      {"a line's text ends at nul, 0x1a or the end",
+       std::string("k\nb\0zz\nc\na\x1ax\n", 14), "k\r\na\r\nb\r\nc\r\n"},
+      {"lines longer than the output's buffer", "k\n" + longLine + "\n" + crs + "\na\n",
+       "k\r\na\r\n" + std::string(70000, 'c') + "\r\n" + longLine + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryOutput out;
+    ASSERT_EQ(Sorted(c.input).write(out), 0);
+    EXPECT_EQ(out.bytes, c.output);
+  }
 }
 
 TEST(WriteSortedOutputTest, AFailedWriteFails) {
-  TempDir dir;
-  auto in = loadSorted(dir, "k\nb\na\n");
-  FileCopy back(in->file());
-  back.take();
-  MemoryOutput out(0);
-  EXPECT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), ERR_OUTPUT_WRITE);
-}
-
-TEST(WriteSortedOutputTest, AChangedInputFails) {
-  TempDir dir;
-  loadSorted(dir, "k\nbbbb\naaaa\n");
-  const std::vector<std::string> changed = {
-      "k\nbbbb\naa",        // shrunk
-      "k\nbb\nbb\naaaa\n",  // a line end moved into a line
-      "k\nbbbb\na\x1a" "aa\n",
-  };
-  for (const std::string& bytes : changed) {
-    SCOPED_TRACE(bytes);
-    auto in = openText(dir, bytes);
-    FileCopy back(in->file());
-    back.take();
-    MemoryOutput out;
-    EXPECT_EQ(writeSortedOutput(TitleLine, SortEntries.data(), recordCount, back, out), ERR_COPY_READ);
+  for (int failAt : {0, 1}) {
+    SCOPED_TRACE(failAt);
+    MemoryOutput out(failAt);
+    std::string input = "k\n";
+    for (int i = 0; i < 20000; ++i) input += "line\n";  // more than one buffer
+    EXPECT_EQ(Sorted(input).write(out), ERR_OUTPUT_WRITE);
   }
 }
 

@@ -1,44 +1,80 @@
-// A large table of static storage that a run fills front to back.
+// A large table that a run fills front to back, in memory of the
+// platform's large buffers.
 #ifndef QARVEL_PLATFORM_LARGE_TABLE_H_
 #define QARVEL_PLATFORM_LARGE_TABLE_H_
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/platform.h"
 
 namespace qarvel {
 
-// N items of T, zero at the start of the process, aligned so that the
-// platform's large pages can cover them. Its memory is faulted in a step
-// ahead of the writes, as one call in place of a fault a page: in small
-// steps over its first large page, so that a small input touches little
-// more than it needs, then a large page at a time.
-template <class T, size_t N>
+// Items of T, a type copied as bytes, in one block of memory that grows
+// as needed. Every function that can take memory says whether it could;
+// none throws.
+template <class T>
 class LargeTable {
+  static_assert(std::is_trivially_copyable_v<T>);
+
  public:
+  LargeTable() = default;
+  ~LargeTable() { freeBuffer(reinterpret_cast<char*>(items_), capacity_ * sizeof(T)); }
+  LargeTable(const LargeTable&) = delete;
+  LargeTable& operator=(const LargeTable&) = delete;
+
   T& operator[](size_t i) { return items_[i]; }
   const T& operator[](size_t i) const { return items_[i]; }
   T* data() { return items_; }
   const T* data() const { return items_; }
+  size_t size() const { return size_; }
 
-  // Says that items 0..count-1 are about to be written.
-  void reach(size_t count) {
-    const size_t end = count * sizeof(T);
-    if (end <= ready_) return;
-    if (ready_ == 0) prepareLargeTable(items_, sizeof items_);
-    const size_t step = ready_ < kLargeStep ? kSmallStep : kLargeStep;
-    const size_t next = std::min(sizeof items_, (end + step - 1) / step * step);
-    faultInForWrite(reinterpret_cast<char*>(items_) + ready_, next - ready_);
-    ready_ = next;
+  // Makes room for `count` items in all. False when the memory cannot be
+  // had; the items stay as they are.
+  bool reserve(size_t count) {
+    if (count <= capacity_) return true;
+    if (count > SIZE_MAX / sizeof(T)) return false;
+    char* bigger = allocateBuffer(count * sizeof(T));
+    if (bigger == nullptr) return false;
+    if (size_ > 0) std::memcpy(bigger, items_, size_ * sizeof(T));
+    freeBuffer(reinterpret_cast<char*>(items_), capacity_ * sizeof(T));
+    items_ = reinterpret_cast<T*>(bigger);
+    capacity_ = count;
+    return true;
   }
 
- private:
-  static constexpr size_t kSmallStep = size_t{64} << 10;
-  static constexpr size_t kLargeStep = std::max(kLargeTableAlignment, kSmallStep);
+  // Appends one item, the room doubling where it must. Null when the
+  // memory cannot be had; else the new item, undefined until written.
+  T* append() {
+    if (size_ == capacity_ && !reserve(capacity_ < 1024 ? 1024 : 2 * capacity_)) return nullptr;
+    return &items_[size_++];
+  }
 
-  alignas(kLargeTableAlignment) T items_[N];
-  size_t ready_ = 0;  // bytes faulted in
+  // Appends `n` items, as append() does one.
+  T* append(size_t n) {
+    if (n > capacity_ - size_) {
+      size_t room = capacity_ < 1024 ? 1024 : 2 * capacity_;
+      if (room - size_ < n) room = size_ + n;
+      if (room < size_ || !reserve(room)) return nullptr;
+    }
+    T* first = items_ + size_;
+    size_ += n;
+    return first;
+  }
+
+  // Forgets the items from `count` on; keeps the memory.
+  void truncate(size_t count) {
+    if (count < size_) size_ = count;
+  }
+
+  // Forgets every item; keeps the memory.
+  void clear() { size_ = 0; }
+
+ private:
+  T* items_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 }  // namespace qarvel

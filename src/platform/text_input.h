@@ -16,6 +16,40 @@
 
 namespace qarvel {
 
+// One line as reading gives it: its bytes by the reading rules (no CR),
+// the LF that ends it included where it has one, then a NUL. It grows to
+// the longest line read into it.
+class LineBuffer {
+ public:
+  LineBuffer() = default;
+  ~LineBuffer();
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+
+  // The bytes stored, the NUL after them not counted.
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+  // Cuts the line to its text: what comes before its first NUL, without
+  // the line end. Writes a NUL after the text and returns its length.
+  size_t cutToText();
+
+ private:
+  friend class TextInput;
+
+  // Makes room for `size` bytes and a NUL. False when the memory cannot
+  // be had.
+  bool reserve(size_t size);
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;               // bytes of data_, the NUL's included
+  size_t firstNul_ = SIZE_MAX;        // index of the first NUL stored, if any
+};
+
+// What reading a line gave.
+enum class LineRead { LINE, END_OF_DATA, READ_FAILED, NO_MEMORY };
+
 // Reads a file's lines from its start, front to back: in place where the
 // file holds its bytes in memory, else through a buffer of its own.
 class TextInput {
@@ -24,16 +58,14 @@ class TextInput {
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
-  // Reads the next line into `buffer` (`size` >= 2 bytes): stores at most
-  // size - 1 bytes, stops after the first LF (which is stored), then appends
-  // a NUL. Returns the number of bytes stored, 0 when there was nothing
-  // left to store (end of the data), or -1 on a read error. Where
-  // `firstNul` is given, sets it to the index of the first NUL byte among
-  // those stored, or -1 when there is none.
-  int readLine(char* buffer, int size, int* firstNul = nullptr);
+  // Reads the next line whole, however long, into `line`. LINE when it
+  // read one; END_OF_DATA when nothing was left (`line` is then empty);
+  // READ_FAILED on a read error; NO_MEMORY when `line` cannot grow to
+  // hold it.
+  LineRead readLine(LineBuffer& line);
 
   // The position of the next byte readLine will look at.
-  int64_t tell() const { return window_offset_ + static_cast<int64_t>(next_); }
+  int64_t tell() const { return windowOffset_ + static_cast<int64_t>(next_); }
 
  private:
   // Each page of the window costs a fault the first time it is filled (on
@@ -46,20 +78,19 @@ class TextInput {
   bool advance();
 
   RawInputFile& file_;
-  const char* window_ = buffer_;  // the data, in buffer_ or the file's memory
-  int64_t window_offset_ = 0;     // file offset of window_[0]
-  size_t size_ = 0;               // bytes of data in window_
-  size_t next_ = 0;               // index in window_ of the next byte
+  const char* window_ = buffer_;    // the data, in buffer_ or the file's memory
+  int64_t windowOffset_ = 0;        // file offset of window_[0]
+  size_t size_ = 0;                 // bytes of data in window_
+  size_t next_ = 0;                 // index in window_ of the next byte
   const char* readable_ = buffer_;  // the end of the bytes that may be read
-  bool last_window_ = false;      // window_ reaches the end of the data
+  bool lastWindow_ = false;         // window_ reaches the end of the data
   char buffer_[kWindowSize];
 };
 
-// A file held in memory: read at any offset from a copy of it, taken
-// whole by take() where memory allows, and straight from the file where
-// the copy does not hold the bytes. Reading the input through it in both
-// passes reads it from the file once, and the copy pass sees the very
-// bytes that the load pass did.
+// The input held in memory, as it was when the copy was taken: read at
+// any offset from that copy. Reading the input through it in both passes
+// reads it from the file once, and the copy pass sees the very bytes that
+// the load pass did. Until a copy is taken, reads go to the file.
 class FileCopy final : public RawInputFile {
  public:
   explicit FileCopy(RawInputFile& file) : file_(file) {}
@@ -67,40 +98,42 @@ class FileCopy final : public RawInputFile {
   FileCopy(const FileCopy&) = delete;
   FileCopy& operator=(const FileCopy&) = delete;
 
-  // Copies the whole file, as far as it still holds bytes once read, where
-  // memory can be had for it; reads are served from the file itself where
-  // it cannot.
-  void take();
+  // Copies the whole file, as far as it still holds bytes once read. True
+  // when the copy is held (also for an empty file); false, with reads
+  // still going to the file, when memory for it cannot be had, its size
+  // cannot be told or it cannot be read.
+  bool take();
 
-  // As RawInputFile::readAt: from the copy where it holds the bytes.
+  // The bytes of the copy from `offset` on; beyond the copy, none. With
+  // no copy, as the file reads.
   int64_t readAt(uint64_t offset, char* buffer, size_t n) override;
 
-  int64_t size() override { return file_.size(); }
+  // The size of the copy; with no copy, of the file.
+  int64_t size() override;
 
   std::string_view held(uint64_t offset) const override {
-    if (offset >= copy_size_) return {};
-    return {copy_ + offset, copy_size_ - static_cast<size_t>(offset)};
+    if (offset >= copySize_) return {};
+    return {copy_ + offset, copySize_ - static_cast<size_t>(offset)};
   }
 
-  // Reads `length` bytes of line text from `offset` by the reading rules.
-  // Sets `*text` to them, either in `scratch` (room for `length` bytes) or
-  // in the copy of the file. Returns false when the data end first, an LF
-  // or 0x1A byte stands among them, or the file cannot be read.
-  bool readTextAt(int64_t offset, int length, char* scratch,
-                  std::string_view* text);
+  // Where a line's text is read back from the copy: its bytes up to the
+  // first CR, LF, NUL or 0x1A or the end of the copy, from `*offset` on.
+  // Moves `*offset` past a CR, where the text goes on after it, and sets
+  // it to kTextEnd where the text ends.
+  std::string_view textPiece(uint64_t* offset) const;
+  static constexpr uint64_t kTextEnd = UINT64_MAX;
 
-  // Hints that readTextAt will soon read from `offset`.
-  void prefetch(int64_t offset) const {
-    if (static_cast<uint64_t>(offset) < copy_size_) {
-      __builtin_prefetch(copy_ + offset);
-    }
+  // Hints that a line's text will soon be read from `offset`.
+  void prefetch(uint64_t offset) const {
+    if (offset < copySize_) __builtin_prefetch(copy_ + offset);
   }
 
  private:
   RawInputFile& file_;
   char* copy_ = nullptr;
-  size_t copy_size_ = 0;     // bytes of the file in copy_
+  size_t copySize_ = 0;   // bytes of the file in copy_
   size_t allocated_ = 0;
+  bool taken_ = false;
 };
 
 }  // namespace qarvel

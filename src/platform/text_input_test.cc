@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -19,55 +20,49 @@ using testing::TempDir;
 using Line = testing::ModelLine;
 
 // Every line readLine yields, then the position at the end of the data.
-std::pair<std::vector<Line>, int64_t> readAll(TextInput& in, int size) {
+std::pair<std::vector<Line>, int64_t> readAll(TextInput& in) {
   std::vector<Line> lines;
-  std::vector<char> buffer(static_cast<size_t>(size));
+  LineBuffer line;
   for (;;) {
     int64_t offset = in.tell();
-    int firstNul = -2;
-    int got = in.readLine(buffer.data(), size, &firstNul);
-    EXPECT_GE(got, 0);
-    if (got <= 0) return {lines, in.tell()};
-    EXPECT_EQ(buffer[static_cast<size_t>(got)], '\0');
-    std::string text(buffer.data(), got);
-    size_t nul = text.find('\0');
-    EXPECT_EQ(firstNul, nul == std::string::npos ? -1 : static_cast<int>(nul));
-    lines.push_back({offset, text});
+    LineRead got = in.readLine(line);
+    if (got != LineRead::LINE) {
+      EXPECT_EQ(got, LineRead::END_OF_DATA);
+      EXPECT_EQ(line.size(), 0u);
+      return {lines, in.tell()};
+    }
+    EXPECT_EQ(line.data()[line.size()], '\0');
+    lines.push_back({offset, std::string(line.data(), line.size())});
   }
 }
 
 struct ReadLineCase {
   const char* name;
   std::string bytes;
-  int size;
   std::vector<Line> lines;
   int64_t end;
 };
 
 TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
   const std::vector<ReadLineCase> cases = {
-      {"empty file", "", 100, {}, 0},
-      {"lf ends lines", "ab\ncd\n", 100, {{0, "ab\n"}, {3, "cd\n"}}, 6},
-      {"last line without end", "ab\ncd", 100, {{0, "ab\n"}, {3, "cd"}}, 5},
-      {"cr lf", "a\r\nb\r\n", 100, {{0, "a\n"}, {3, "b\n"}}, 6},
-      {"cr anywhere", "\ra\rb\r\r\n", 100, {{0, "ab\n"}}, 7},
-      {"lone cr is no line end", "a\rb\n", 100, {{0, "ab\n"}}, 4},
-      {"only crs", "\r\r\r", 100, {}, 3},
-      {"empty lines", "\n\r\n\n", 100, {{0, "\n"}, {1, "\n"}, {3, "\n"}}, 4},
-      {"0x1a ends the data", "ab\ncd\x1a" "ef\n", 100,
+      {"empty file", "", {}, 0},
+      {"lf ends lines", "ab\ncd\n", {{0, "ab\n"}, {3, "cd\n"}}, 6},
+      {"last line without end", "ab\ncd", {{0, "ab\n"}, {3, "cd"}}, 5},
+      {"cr lf", "a\r\nb\r\n", {{0, "a\n"}, {3, "b\n"}}, 6},
+      {"cr anywhere", "\ra\rb\r\r\n", {{0, "ab\n"}}, 7},
+      {"lone cr is no line end", "a\rb\n", {{0, "ab\n"}}, 4},
+      {"only crs", "\r\r\r", {}, 3},
+      {"empty lines", "\n\r\n\n", {{0, "\n"}, {1, "\n"}, {3, "\n"}}, 4},
+      {"0x1a ends the data", "ab\ncd\x1a" "ef\n",
        {{0, "ab\n"}, {3, "cd"}}, 5},
-      {"0x1a first", "\x1a" "ab\n", 100, {}, 0},
-      {"nul is data", std::string("a\0b\0\n", 5), 100,
+      {"0x1a first", "\x1a" "ab\n", {}, 0},
+      {"nul is data", std::string("a\0b\0\n", 5),
        {{0, std::string("a\0b\0\n", 5)}}, 5},
-      {"nul first, cr lf", std::string("\0\r\n", 3), 100,
+      {"nul first, cr lf", std::string("\0\r\n", 3),
        {{0, std::string("\0\n", 2)}}, 3},
-      {"bounded read cuts", "abcde\n", 3,
-       {{0, "ab"}, {2, "cd"}, {4, "e\n"}}, 6},
-      {"bound counts text bytes only", "a\rbc\n", 3,
-       {{0, "ab"}, {3, "c\n"}}, 5},
-      {"cut just before the line end", "ab\r\ncd", 3,
-       {{0, "ab"}, {2, "\n"}, {4, "cd"}}, 6},
-      {"high bytes pass", "\x83\x5c\t\xff\n", 100, {{0, "\x83\x5c\t\xff\n"}},
+      {"long lines whole", std::string(70000, 'x') + "\r\n" + std::string(200000, 'y'),
+       {{0, std::string(70000, 'x') + "\n"}, {70002, std::string(200000, 'y')}}, 270002},
+      {"high bytes pass", "\x83\x5c\t\xff\n", {{0, "\x83\x5c\t\xff\n"}},
        5},
   };
   TempDir dir;
@@ -81,7 +76,7 @@ TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
     copy.take();
     auto held = std::make_unique<TextInput>(copy);
     for (TextInput* reader : {static_cast<TextInput*>(in.get()), held.get()}) {
-      auto [lines, end] = readAll(*reader, c.size);
+      auto [lines, end] = readAll(*reader);
       EXPECT_EQ(lines, c.lines);
       EXPECT_EQ(end, c.end);
     }
@@ -89,9 +84,9 @@ TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
 }
 
 // The model's lines and the position at the end of the data.
-std::pair<std::vector<Line>, int64_t> modelReadAll(const std::string& bytes, int size) {
+std::pair<std::vector<Line>, int64_t> modelReadAll(const std::string& bytes) {
   size_t at = 0;
-  std::vector<Line> lines = testing::modelReadLines(bytes, &at, static_cast<size_t>(size));
+  std::vector<Line> lines = testing::modelReadLines(bytes, &at);
   return {lines, static_cast<int64_t>(at)};
 }
 
@@ -102,7 +97,8 @@ TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {
   unsigned seed = 12345;
   while (bytes.size() < (size_t{5} << 19)) {
     seed = seed * 1103515245 + 12345;
-    size_t length = (seed >> 8) % 1500;
+    // Now and then a line longer than a window.
+    size_t length = (seed >> 8) % 97 == 0 ? 100000 + (seed >> 12) % 100000 : (seed >> 8) % 1500;
     for (size_t i = 0; i < length; ++i) {
       bytes += static_cast<char>('a' + (i + seed) % 26);
       if ((seed >> 4) % 97 == i) bytes += '\r';
@@ -112,11 +108,24 @@ TEST(TextInputTest, LinesAcrossReadWindowsMatchTheModel) {
   }
   bytes += "tail";
   TempDir dir;
-  for (int size : {1000, 5000}) {
-    SCOPED_TRACE(size);
-    auto in = openText(dir, bytes);
-    ASSERT_NE(in, nullptr);
-    EXPECT_EQ(readAll(*in, size), modelReadAll(bytes, size));
+  auto in = openText(dir, bytes);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(readAll(*in), modelReadAll(bytes));
+}
+
+TEST(LineBufferTest, CutToTextKeepsWhatComesBeforeANulOrTheLineEnd) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ab\n", "ab"}, {"ab", "ab"}, {"\n", ""},
+      {std::string("a\0b\n", 4), "a"}, {std::string("\0\n", 2), ""},
+  };
+  for (const auto& [bytes, text] : cases) {
+    SCOPED_TRACE(bytes);
+    MemoryFile file(bytes);
+    TextInput in(file);
+    LineBuffer line;
+    ASSERT_EQ(in.readLine(line), LineRead::LINE);
+    EXPECT_EQ(line.cutToText(), text.size());
+    EXPECT_EQ(std::string(line.data()), text);
   }
 }
 
@@ -140,32 +149,19 @@ class GrowingFile final : public RawInputFile {
   MemoryFile file_;
 };
 
-TEST(TextInputTest, ReadingGoesOnInTheFileWhereTheCopyEnds) {
+TEST(FileCopyTest, TheCopyIsTheInputAsItWasWhenTaken) {
   const std::string bytes = "k\tv\r\nab\t1\r\ncd\t3\r\nfg\t5";
   // The copy ends between a CR and its LF, after a line, and inside one.
   for (size_t split : {10, 11, 12}) {
     SCOPED_TRACE(split);
     GrowingFile file(bytes.substr(0, split), bytes.substr(split));
     FileCopy copy(file);
-    copy.take();
+    ASSERT_TRUE(copy.take());
     ASSERT_EQ(copy.held(0).size(), split);
-    auto in = std::make_unique<TextInput>(copy);
-    EXPECT_EQ(readAll(*in, 1000), modelReadAll(bytes, 1000));
-    char scratch[1000];
-    std::string_view text;
-    ASSERT_TRUE(copy.readTextAt(11, 4, scratch, &text));
-    EXPECT_EQ(text, "cd\t3");
+    TextInput in(copy);
+    EXPECT_EQ(readAll(in), modelReadAll(bytes.substr(0, split)));
   }
 }
-
-struct ReadTextAtCase {
-  const char* name;
-  std::string bytes;
-  int64_t offset;
-  int length;
-  bool ok;
-  std::string text;
-};
 
 // A file read at offsets that cannot tell its size.
 class NoSizeFile final : public RawInputFile {
@@ -180,49 +176,43 @@ class NoSizeFile final : public RawInputFile {
   MemoryFile file_;
 };
 
+// A line's text as textPiece gives it back, piece by piece, from `offset`.
+std::string textAt(const FileCopy& copy, uint64_t offset) {
+  std::string text;
+  do {
+    text += copy.textPiece(&offset);
+  } while (offset != FileCopy::kTextEnd);
+  return text;
+}
+
 TEST(FileCopyTest, ReadsLineTextBack) {
   const std::string sample = "name\tage\r\nbob\t30\r\n\r\namy\t25";
-  const std::vector<ReadTextAtCase> cases = {
-      {"first line", sample, 0, 8, true, "name\tage"},
-      {"middle line", sample, 10, 6, true, "bob\t30"},
-      {"last line without end", sample, 20, 6, true, "amy\t25"},
-      {"crs inside are skipped", "x\ra\r\rbc\r\n", 1, 3, true, "abc"},
-      {"a cr first is skipped", "\rabc", 0, 3, true, "abc"},
-      {"past the end", sample, 20, 7, false, ""},
-      {"offset beyond the file", sample, 100, 1, false, ""},
-      {"an lf within", "ab\ncd", 0, 4, false, ""},
-      {"0x1a within", "ab\x1a" "cd", 0, 4, false, ""},
+  const std::vector<std::tuple<const char*, std::string, uint64_t, std::string>> cases = {
+      {"first line", sample, 0, "name\tage"},
+      {"middle line", sample, 10, "bob\t30"},
+      {"last line without end", sample, 20, "amy\t25"},
+      {"crs inside are skipped", "x\ra\r\rbc\r\n", 1, "abc"},
+      {"a cr first is skipped", "\rabc", 0, "abc"},
+      {"nul ends the text", std::string("ab\0cd\n", 6), 0, "ab"},
+      {"0x1a ends the text", "ab\x1a" "cd", 0, "ab"},
+      {"offset beyond the copy", sample, 100, ""},
   };
-  for (const ReadTextAtCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    // From the copy of the file, and straight from the file when there is
-    // none (a file whose size cannot be told gets no copy).
-    MemoryFile copied(c.bytes);
-    NoSizeFile uncopied(c.bytes);
-    for (RawInputFile* file : {static_cast<RawInputFile*>(&copied),
-                               static_cast<RawInputFile*>(&uncopied)}) {
-      FileCopy back(*file);
-      back.take();
-      char scratch[1000];
-      std::string_view text;
-      ASSERT_EQ(back.readTextAt(c.offset, c.length, scratch, &text), c.ok);
-      if (c.ok) {
-        EXPECT_EQ(text, c.text);
-      }
-    }
+  for (const auto& [name, bytes, offset, text] : cases) {
+    SCOPED_TRACE(name);
+    MemoryFile file(bytes);
+    FileCopy copy(file);
+    ASSERT_TRUE(copy.take());
+    EXPECT_EQ(textAt(copy, offset), text);
   }
 }
 
-TEST(FileCopyTest, ALongLineWithManyCrsReadsFromTheFile) {
-  std::string line;
-  for (int i = 0; i < 999; ++i) line += std::string(i % 3 ? "" : "\r") + "x";
-  NoSizeFile file("k\n" + line + "\n");
-  FileCopy back(file);
-  back.take();
-  char scratch[1000];
-  std::string_view text;
-  ASSERT_TRUE(back.readTextAt(2, 999, scratch, &text));
-  EXPECT_EQ(text, std::string(999, 'x'));
+TEST(FileCopyTest, NoCopyOfAFileWhoseSizeCannotBeTold) {
+  NoSizeFile file("k\nv\n");
+  FileCopy copy(file);
+  EXPECT_FALSE(copy.take());
+  // Reads still go to the file.
+  TextInput in(copy);
+  EXPECT_EQ(readAll(in), modelReadAll("k\nv\n"));
 }
 
 }  // namespace

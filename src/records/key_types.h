@@ -3,10 +3,10 @@
 // values compare, and how a value is packed into a sort entry's key bytes.
 // forKeyType picks the type of a key.
 //
-// A record's key values stand one right after the other, KeyTable[0] to
-// KeyTable[keyCount - 1], each as its type lays it out, with nothing
-// between them. Functions that read or write a value take a pointer to
-// it by reference and move it past the value.
+// A record's key values stand one right after the other, the keys of the
+// KeyTable in turn, each as its type lays it out, with nothing between
+// them. Functions that read or write a value take a pointer to it by
+// reference and move it past the value.
 #ifndef QARVEL_RECORDS_KEY_TYPES_H_
 #define QARVEL_RECORDS_KEY_TYPES_H_
 
@@ -17,9 +17,13 @@
 
 #include "fieldaccess/fieldaccess.h"
 #include "keys/keys.h"
-#include "records/records.h"
 
 namespace qarvel {
+
+// One record's key values, laid out as above.
+struct KeyValues {
+  const unsigned char* bytes;
+};
 
 // The 8 bytes at `b` as a number, the first byte most significant.
 inline uint64_t bigEndianWord(const unsigned char* b) {
@@ -78,13 +82,9 @@ class BasicKeyPacker {
   size_t used_ = 0;
 };
 
-// The key bytes of a sort entry.
-using KeyPacker = BasicKeyPacker<24>;
-
-// A record's key bytes from a key's first byte on, as far as the next
-// kKeyBytes beyond that key's last byte: a key's bytes are as many as its
-// value takes among the record's values, a text 50 at most.
-using FurtherKeyPacker = BasicKeyPacker<kTextKeySize + KeyPacker::kKeyBytes>;
+// The key bytes of a sort entry: this many words.
+constexpr size_t kKeyWords = 3;
+using KeyPacker = BasicKeyPacker<8 * kKeyWords>;
 
 // Key values compare as -1, 0 or +1, before the key's direction applies;
 // when they are equal, both pointers have moved past them. With
@@ -95,9 +95,11 @@ using FurtherKeyPacker = BasicKeyPacker<kTextKeySize + KeyPacker::kKeyBytes>;
 // "s": the first 49 bytes of the field and a NUL, compared as unsigned
 // bytes.
 struct TextKey {
+  static constexpr size_t kSize = 50;  // the most bytes a value takes
+
   static void store(const char* text, unsigned char*& out) {
-    int i = 0;
-    for (; i < kTextKeySize - 1 && text[i] != '\0'; ++i) {
+    size_t i = 0;
+    for (; i < kSize - 1 && text[i] != '\0'; ++i) {
       out[i] = static_cast<unsigned char>(text[i]);
     }
     out[i] = '\0';
@@ -194,12 +196,21 @@ struct RealKey : FixedWidthValue<double> {
 // returns what it returns.
 template <class F>
 decltype(auto) forKeyType(const SortKey& key, F&& f) {
-  switch (key.typeTag[0]) {
-    case 'l': return f(LongKey{});
-    case 'd': return f(RealKey{});
-    default: return f(TextKey{});  // "s"
+  switch (key.type) {
+    case KeyType::TEXT: return f(TextKey{});
+    case KeyType::INTEGER: return f(LongKey{});
+    case KeyType::REAL: return f(RealKey{});
   }
+  __builtin_unreachable();
 }
+
+// The most bytes one record's key values take: ten texts.
+constexpr size_t kMaxKeyValuesBytes = size_t{KeyTable::kMaxKeys} * TextKey::kSize;
+
+// A record's key bytes from a key's first byte on, as far as the key bytes
+// of a sort entry reach beyond that key's last byte: a key's bytes are as
+// many as its value takes among the record's values.
+using FurtherKeyPacker = BasicKeyPacker<TextKey::kSize + KeyPacker::kKeyBytes>;
 
 }  // namespace qarvel
 

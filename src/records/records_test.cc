@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "main/status.h"
+#include "status/status.h"
 #include "records/sort_entry.h"
+#include "testing/reading_model.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
@@ -16,31 +17,31 @@ namespace {
 using testing::openText;
 using testing::TempDir;
 
-// Loads `bytes` (title line first) with the given key arguments.
-int32_t load(const TempDir& dir, const std::string& bytes,
-             const std::vector<std::string>& keys) {
-  auto in = openText(dir, bytes);
-  EXPECT_EQ(readTitleLine(*in), 0);
-  keyCount = static_cast<int32_t>(keys.size());
-  for (int32_t i = 0; i < keyCount; ++i) {
-    EXPECT_EQ(parseSortKey(keys[i].c_str(), i), 0) << keys[i];
-  }
-  return loadRecords(*in);
-}
-
-struct Place {
-  int32_t offset;
-  int32_t length;
-  bool operator==(const Place&) const = default;
+// A run's keys and records, as loading leaves them.
+struct Loaded {
+  KeyTable keys;
+  RecordTable records;
 };
 
-// Where each record's line lies, in input order (before the sort).
-std::vector<Place> places() {
-  std::vector<Place> places;
-  for (int32_t i = 0; i < recordCount; ++i) {
-    places.push_back({SortEntries[i].lineOffset, static_cast<int32_t>(SortEntries[i].lineLength)});
+// Loads `bytes` (title line first) with the given key arguments.
+Status load(const TempDir& dir, const std::string& bytes, const std::vector<std::string>& keys,
+            Loaded* loaded) {
+  auto in = openText(dir, bytes);
+  LineBuffer title;
+  EXPECT_EQ(readTitleLine(*in, &title), 0);
+  for (const std::string& key : keys) {
+    EXPECT_EQ(parseSortKey(key.c_str(), title.data(), &loaded->keys), 0) << key;
   }
-  return places;
+  return loadRecords(*in, loaded->keys, &loaded->records);
+}
+
+// Where each record's line starts, in input order (before the sort).
+std::vector<uint64_t> offsets(const RecordTable& records) {
+  std::vector<uint64_t> offsets;
+  for (size_t i = 0; i < records.recordCount(); ++i) {
+    offsets.push_back(records.entries()[i].lineOffset);
+  }
+  return offsets;
 }
 
 // Key values laid out by hand: a text and its NUL, 4 bytes of an integer,
@@ -69,66 +70,58 @@ class Values {
 // resolved against `title`.
 std::vector<unsigned char> taken(const char* title, const std::vector<std::string>& keys,
                                  const char* line) {
-  std::strcpy(TitleLine, title);
-  keyCount = static_cast<int32_t>(keys.size());
-  for (int32_t i = 0; i < keyCount; ++i) {
-    EXPECT_EQ(parseSortKey(keys[i].c_str(), i), 0) << keys[i];
+  KeyTable table;
+  for (const std::string& key : keys) {
+    EXPECT_EQ(parseSortKey(key.c_str(), title, &table), 0) << key;
   }
-  unsigned char values[kMaxRecordBytes];
-  size_t size = takeKeyValues(line, values);
+  unsigned char values[kMaxKeyValuesBytes];
+  size_t size = takeKeyValues(table, line, values);
   return {values, values + size};
 }
 
-// The values the RecordTable keeps for record `index`, `size` bytes.
-std::vector<unsigned char> kept(int32_t index, size_t size) {
-  const unsigned char* values = RecordTable[index].values;
+// The values kept for record `index` of `records`, `size` bytes.
+std::vector<unsigned char> kept(const RecordTable& records, size_t index, size_t size) {
+  const unsigned char* values = records.kept()[records.entries()[index].kept].bytes;
   return {values, values + size};
 }
 
 struct LoadCase {
   const char* name;
   std::string data;  // follows the title line "k\n" (2 bytes)
-  std::vector<Place> places;
+  std::vector<uint64_t> offsets;
 };
 
-TEST(LoadRecordsTest, OneRecordPerNonEmptyLineOrPiece) {
+TEST(LoadRecordsTest, OneRecordPerNonEmptyLine) {
   const std::vector<LoadCase> cases = {
       {"no data", "", {}},
       {"only empty lines", "\n\r\n\n", {}},
-      {"plain", "ab\ncde\n", {{2, 2}, {5, 3}}},
-      {"crs are not text", "a\rb\r\nc\r\n", {{2, 2}, {7, 1}}},
-      {"empty lines skipped", "\n\nab\n\n", {{4, 2}}},
-      {"no final line end", "ab\ncd", {{2, 2}, {5, 2}}},
-      {"blanks are text", " \t\n", {{2, 2}}},
-      {"0x1a cuts", "ab\ncd\x1a" "ef\ngh\n", {{2, 2}, {5, 2}}},
-      {"nul ends the text", std::string("ab\0cd\n\0x\n", 9), {{2, 2}}},
-      {"999 bytes", std::string(999, 'a') + "\n", {{2, 999}}},
-      {"1000 bytes", std::string(1000, 'a') + "\n", {{2, 999}, {1001, 1}}},
-      {"1000 bytes, cr lf", std::string(1000, 'a') + "\r\n",
-       {{2, 999}, {1001, 1}}},
-      {"999 bytes then cr lf", std::string(999, 'a') + "\r\nb\n",
-       {{2, 999}, {1003, 1}}},
-      {"2000 bytes", std::string(2000, 'a'),
-       {{2, 999}, {1001, 999}, {2000, 2}}},
+      {"plain", "ab\ncde\n", {2, 5}},
+      {"crs are not text", "a\rb\r\nc\r\n", {2, 7}},
+      {"empty lines skipped", "\n\nab\n\n", {4}},
+      {"no final line end", "ab\ncd", {2, 5}},
+      {"blanks are text", " \t\n", {2}},
+      {"0x1a cuts", "ab\ncd\x1a" "ef\ngh\n", {2, 5}},
+      {"nul ends the text", std::string("ab\0cd\n\0x\n", 9), {2}},
+      {"long lines are whole", std::string(1000, 'a') + "\r\n" + std::string(100000, 'b') + "\nc",
+       {2, 1004, 101005}},
   };
   TempDir dir;
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(load(dir, "k\n" + c.data, {"sUk"}), 0);
-    EXPECT_EQ(places(), c.places);
+    Loaded loaded;
+    ASSERT_EQ(load(dir, "k\n" + c.data, {"sUk"}, &loaded), 0);
+    EXPECT_EQ(offsets(loaded.records), c.offsets);
   }
 }
 
-TEST(LoadRecordsTest, RestOfALongTitleLoadsAsData) {
+TEST(LoadRecordsTest, TheDataFollowALongTitle) {
   TempDir dir;
-  // A title of 5003 bytes: its last 4 bytes are data.
-  ASSERT_EQ(load(dir, "id\t" + std::string(5000, 'x') + "\r\nv\n", {"sUid"}),
-            0);
-  EXPECT_EQ(std::strlen(TitleLine), 4999u);
-  ASSERT_EQ(places(), (std::vector<Place>{{4999, 4}, {5005, 1}}));
-  // "xxxx" and its NUL lie whole in the key bytes.
-  EXPECT_TRUE(SortEntries[0].complete);
-  EXPECT_EQ(SortEntries[0].key[0], 0x7878787800000000u);
+  Loaded loaded;
+  ASSERT_EQ(load(dir, "id\t" + std::string(5000, 'x') + "\r\nv\n", {"sUid"}, &loaded), 0);
+  EXPECT_EQ(offsets(loaded.records), (std::vector<uint64_t>{5005}));
+  // "v" and its NUL lie whole in the key bytes.
+  EXPECT_TRUE(loaded.records.entries()[0].complete);
+  EXPECT_EQ(loaded.records.entries()[0].key[0], 0x7600000000000000u);
 }
 
 TEST(TakeKeyValuesTest, EachKeyInTurnInItsTypesForm) {
@@ -154,26 +147,36 @@ TEST(TakeKeyValuesTest, TextsKeepTheirFirst49Bytes) {
 TEST(LoadRecordsTest, KeepsTheValuesOfRecordsTheirEntriesDoNotHold) {
   TempDir dir;
   const std::string longName(30, 'n');
+  Loaded loaded;
   ASSERT_EQ(load(dir,
                  "name\tage\n" + longName + "\t41\nkiwi\t7\n" + longName + "x\t-3\n",
-                 {"sUname", "lDage"}),
+                 {"sUname", "lDage"}, &loaded),
             0);
-  ASSERT_EQ(recordCount, 3);
-  EXPECT_FALSE(SortEntries[0].complete);
-  EXPECT_TRUE(SortEntries[1].complete);  // "kiwi", NUL, 4 bytes: 9 of 24
-  EXPECT_FALSE(SortEntries[2].complete);
-  EXPECT_EQ(kept(0, 35), Values().text(longName).integer(41).bytes());
-  EXPECT_EQ(kept(2, 36), Values().text(longName + "x").integer(-3).bytes());
+  const RecordTable& records = loaded.records;
+  ASSERT_EQ(records.recordCount(), 3u);
+  EXPECT_FALSE(records.entries()[0].complete);
+  EXPECT_TRUE(records.entries()[1].complete);  // "kiwi", NUL, 4 bytes: 9 of 24
+  EXPECT_FALSE(records.entries()[2].complete);
+  EXPECT_EQ(kept(records, 0, 35), Values().text(longName).integer(41).bytes());
+  EXPECT_EQ(kept(records, 2, 36), Values().text(longName + "x").integer(-3).bytes());
 }
 
-TEST(LoadRecordsTest, FullTableAndOneMore) {
-  TempDir dir;
-  std::string data;
-  for (int i = 0; i < kMaxRecords; ++i) data += "x\n";
-  ASSERT_EQ(load(dir, "k\n" + data + "\n\n", {"sUk"}), 0);
-  EXPECT_EQ(recordCount, kMaxRecords);
-  EXPECT_EQ(SortEntries[kMaxRecords - 1].lineOffset, 2 * kMaxRecords);
-  EXPECT_EQ(load(dir, "k\n" + data + "y", {"sUk"}), ERR_LOAD_CAPACITY);
+TEST(LoadRecordsTest, AMillionRecords) {
+  std::string data = "k\n";
+  for (int i = 0; i < 1000000; ++i) data += "x\n";
+  testing::MemoryFile file(data);
+  FileCopy copy(file);
+  ASSERT_TRUE(copy.take());
+  TextInput in(copy);
+  LineBuffer title;
+  ASSERT_EQ(readTitleLine(in, &title), 0);
+  KeyTable keys;
+  ASSERT_EQ(parseSortKey("sUk", title.data(), &keys), 0);
+  RecordTable records;
+  ASSERT_TRUE(records.reserve(mostRecords(copy.held(0))));
+  ASSERT_EQ(loadRecords(in, keys, &records), 0);
+  ASSERT_EQ(records.recordCount(), 1000000u);
+  EXPECT_EQ(records.entries()[999999].lineOffset, 2u * 1000000);
 }
 
 // A file of `size` bytes: a title line, then NUL bytes (lines that start
@@ -207,23 +210,24 @@ class SparseFile final : public RawInputFile {
   std::string head_, tail_;
 };
 
-TEST(LoadRecordsTest, ALineBeyondA32BitOffsetFails) {
-  const uint64_t justFits = 2147483648ull;  // last line at 2147483647
-  for (uint64_t size : {justFits, justFits + 1}) {
-    SCOPED_TRACE(size);
-    SparseFile file(size, "k\n", "\nx");
-    auto text = std::make_unique<TextInput>(file);
-    TextInput& in = *text;
-    ASSERT_EQ(readTitleLine(in), 0);
-    keyCount = 1;
-    ASSERT_EQ(parseSortKey("sUk", 0), 0);
-    if (size == justFits) {
-      ASSERT_EQ(loadRecords(in), 0);
-      ASSERT_EQ(recordCount, 1);
-      EXPECT_EQ(SortEntries[0].lineOffset, 2147483647);
-    } else {
-      EXPECT_EQ(loadRecords(in), ERR_LOAD_READ);
-    }
+// Loads the records of `file` with one text key on field "k".
+Status loadWithTextKey(RawInputFile& file, RecordTable* records) {
+  TextInput in(file);
+  LineBuffer title;
+  EXPECT_EQ(readTitleLine(in, &title), 0);
+  KeyTable keys;
+  EXPECT_EQ(parseSortKey("sUk", title.data(), &keys), 0);
+  return loadRecords(in, keys, records);
+}
+
+TEST(LoadRecordsTest, LinesBeyond32BitOffsets) {
+  for (uint64_t start : {2147483648ull, 4294967296ull + 5}) {
+    SCOPED_TRACE(start);
+    SparseFile file(start + 1, "k\n", "\nx");
+    RecordTable records;
+    ASSERT_EQ(loadWithTextKey(file, &records), 0);
+    ASSERT_EQ(records.recordCount(), 1u);
+    EXPECT_EQ(records.entries()[0].lineOffset, start);
   }
 }
 
@@ -245,12 +249,8 @@ class FailingFile final : public RawInputFile {
 
 TEST(LoadRecordsTest, AReadErrorFails) {
   FailingFile file;
-  auto text = std::make_unique<TextInput>(file);
-  TextInput& in = *text;
-  ASSERT_EQ(readTitleLine(in), 0);
-  keyCount = 1;
-  ASSERT_EQ(parseSortKey("sUk", 0), 0);
-  EXPECT_EQ(loadRecords(in), ERR_LOAD_READ);
+  RecordTable records;
+  EXPECT_EQ(loadWithTextKey(file, &records), ERR_LOAD_READ);
 }
 
 }  // namespace

@@ -12,13 +12,12 @@ int64_t MemoryFile::readAt(uint64_t offset, char* buffer, size_t n) {
   return static_cast<int64_t>(got);
 }
 
-std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at, size_t size,
-                                      size_t count) {
+std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at, size_t count) {
   std::vector<ModelLine> lines;
   const size_t end = std::min(bytes.find('\x1a'), bytes.size());
   while (lines.size() < count) {
     ModelLine line{static_cast<int64_t>(*at), ""};
-    while (*at < end && line.text.size() < size - 1) {
+    while (*at < end) {
       char c = bytes[(*at)++];
       if (c == '\r') continue;
       line.text += c;

@@ -30,11 +30,11 @@ struct ModelLine {
   bool operator==(const ModelLine&) const = default;
 };
 
-// Reads lines of `bytes` from offset `*at` one byte at a time by the
+// Reads whole lines of `bytes` from offset `*at` one byte at a time by the
 // reading rules (CR dropped, LF ends a line, the data end at the first
-// 0x1A), each of at most size - 1 bytes, until `count` lines or the end of
-// the data. Leaves `*at` after the last byte read.
-std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at, size_t size,
+// 0x1A), until `count` lines or the end of the data. Leaves `*at` after
+// the last byte read.
+std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at,
                                       size_t count = SIZE_MAX);
 
 }  // namespace qarvel::testing

@@ -414,25 +414,26 @@ class ReadingRules(QarvelCase):
             with self.subTest(name):
                 self.assertEqual(self.sort(data, "sUk"), expected)
 
-    def test_long_lines_split_into_pieces(self):
+    def test_long_lines_stay_whole(self):
+        # Remarks of Japanese text: a line is one record however long, and
+        # no character is split.
+        remark = "備考".encode("cp932") * 1250  # 5000 bytes
         cases = [
-            ("999 bytes", b"b" * 999, [b"b" * 999]),
-            ("1000 bytes", b"b" * 1000, [b"b", b"b" * 999]),
-            ("2500 bytes", b"c" * 999 + b"a" * 999 + b"b" * 502,
-             [b"a" * 999, b"b" * 502, b"c" * 999]),
+            ("1000 bytes", [b"b" * 1000, b"a" * 999 + b"z"]),
+            ("5000 bytes, a character per two", [b"b\t" + remark, b"a\t" + remark]),
+            ("100000 bytes, crs inside", [b"c" + b"x\r" * 50000, b"a" * 100000]),
         ]
-        for name, line, pieces in cases:
+        for name, lines in cases:
             with self.subTest(name):
-                self.assertEqual(self.sort(b"k\r\n" + line + b"\r\n", "sUk"),
-                                 crlf(b"k", *pieces))
+                data = b"k\r\n" + b"\r\n".join(lines) + b"\r\n"
+                expected = sorted(line.replace(b"\r", b"") for line in lines)
+                self.assertEqual(self.sort(data, "sUk"), crlf(b"k", *expected))
 
     def test_long_title_lines(self):
-        title = b"k\t" + b"t" * 4997  # 4999 bytes: held whole
-        self.assertEqual(self.sort(title + b"\r\nb\r\na\r\n", "sUk"),
-                         crlf(title, b"a", b"b"))
-        title = b"k\t" + b"t" * 5000  # 5002 bytes: its last 3 are data
-        self.assertEqual(self.sort(title + b"\r\nb\r\nz\r\n", "sUk"),
-                         crlf(title[:4999], b"b", b"ttt", b"z"))
+        # A title of 6000 bytes, its key field last, comes back whole.
+        title = b"t" * 5990 + b"\tk"
+        self.assertEqual(self.sort(title + b"\r\nx\tb\r\ny\ta\r\n", "sUk"),
+                         crlf(title, b"y\ta", b"x\tb"))
 
 
 class OutputPath(QarvelCase):
@@ -486,8 +487,8 @@ class Faults(QarvelCase):
         if PREFIX:
             self.skipTest("a sparse file of 2 GiB is made and read natively only")
         # A title, then a hole of NUL bytes (lines that start with NUL are
-        # empty), then one line at 2147483647 or at 2147483648.
-        for start, code in ((2147483647, 0), (2147483648, -14)):
+        # empty), then one line at 2147483647, 2147483648 or beyond 4 GiB.
+        for start, code in ((2147483647, 0), (2147483648, 0), (4294967296 + 5, 0)):
             with self.subTest(start=start):
                 self.remove("in.txt")
                 self.remove("out.txt")
@@ -633,14 +634,10 @@ class WindowsProcess(QarvelCase):
 
 
 class Capacity(QarvelCase):
-    def test_full_table_and_one_more(self):
-        lines = b"".join(b"%06d\n" % (199999 - i) for i in range(200000))
+    def test_more_than_200000_records(self):
+        lines = b"".join(b"%06d\n" % (200000 - i) for i in range(200001))
         out = self.sort(b"k\n" + lines, "lUk")
-        self.assertEqual(out, b"k\r\n" + b"".join(b"%06d\r\n" % i for i in range(200000)))
-        self.remove("out.txt")
-        self.write("in.txt", b"k\n" + lines + b"x\n")
-        self.assert_fails(-13, "", "in.txt", "out.txt", "lUk")
-        self.assertFalse(os.path.exists(self.path("out.txt")))
+        self.assertEqual(out, b"k\r\n" + b"".join(b"%06d\r\n" % i for i in range(200001)))
 
 
 def main():

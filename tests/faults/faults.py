@@ -8,7 +8,8 @@ nothing on standard error.
 
 inject    makes each system call the tool makes after it opens the input
           fail in turn, one per run (strace's fault injection);
-memory    runs it under address-space limits from far too small to enough;
+memory    runs it under address-space limits from far too small to enough
+          (-13 where the input and its records do not fit);
 truncate  cuts a large input short at random moments while the tool runs;
 kill      ends runs on a large input from outside (SIGTERM, SIGINT,
           SIGKILL) at random moments of the load and the copy pass.
@@ -162,7 +163,7 @@ def inject(scratch):
                   "-e", "inject=%s:error=EIO:when=%d" % (name, n)]
         result = run(["in.txt", "out.txt"] + KEYS, scratch, prefix=prefix)
         checker.check("%s #%d" % (name, n), result, out, [expected],
-                      {-11, -12, -14, -15, -21, -22}, paths)
+                      {-11, -12, -13, -14, -21, -22}, paths)
     # A file system without unnamed files: the output is written under a
     # hidden name beside it, renamed at the end, and nothing else is left.
     if unnamed is not None:
@@ -198,7 +199,10 @@ def memory(scratch):
             result = None
         else:
             result = run(["in.txt", "out.txt"] + KEYS, scratch, preexec_fn=limit(mib))
-        checker.check("ulimit -v %d MiB" % mib, result, out, [expected], set(), {})
+        # Too little room for the input and its records is -13; from 128 MiB
+        # on the run must succeed.
+        allowed = set() if mib >= 128 else {-13}
+        checker.check("ulimit -v %d MiB" % mib, result, out, [expected], allowed, {})
     return checker.report("memory limits")
 
 
@@ -225,7 +229,7 @@ def truncate(scratch, runs=20):
         stdout, stderr = proc.communicate(timeout=120)
         result = subprocess.CompletedProcess(proc.args, proc.returncode, stdout, stderr)
         checker.check("run %d, cut at %d" % (r, cut), result, out,
-                      [expected_whole, expected_cut], {-14, -15}, {})
+                      [expected_whole, expected_cut], {-14}, {})
     return checker.report("input truncated while running")
 
 

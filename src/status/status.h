@@ -1,6 +1,7 @@
 // Status codes of the run's steps: 0 is success, every failure negative.
-#ifndef QARVEL_MAIN_STATUS_H_
-#define QARVEL_MAIN_STATUS_H_
+// A leaf: every module may include it, and it includes nothing of ours.
+#ifndef QARVEL_STATUS_STATUS_H_
+#define QARVEL_STATUS_STATUS_H_
 
 #include <cstdint>
 
@@ -11,9 +12,8 @@ enum Status : int32_t {
   ERR_ARGUMENTS = -51,      // fewer than three arguments
   ERR_INPUT_OPEN = -11,     // the input cannot be opened
   ERR_TITLE_LINE = -12,     // no title line
-  ERR_LOAD_CAPACITY = -13,  // more records than the record table holds
-  ERR_LOAD_READ = -14,      // read error, or a line beyond a 32-bit offset
-  ERR_COPY_READ = -15,      // a line no longer reads back at its offset
+  ERR_LOAD_MEMORY = -13,    // no memory for the input and its records
+  ERR_LOAD_READ = -14,      // the input cannot be read
   ERR_OUTPUT_EXISTS = -16,  // something stands at the output path
   ERR_OUTPUT_OPEN = -21,    // the output cannot be created
   ERR_OUTPUT_WRITE = -22,   // writing or closing the output failed
@@ -24,4 +24,4 @@ enum Status : int32_t {
 
 }  // namespace qarvel
 
-#endif  // QARVEL_MAIN_STATUS_H_
+#endif  // QARVEL_STATUS_STATUS_H_
