@@ -4,6 +4,7 @@
 #define QARVEL_PLATFORM_LARGE_TABLE_H_
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -12,15 +13,16 @@
 namespace qarvel {
 
 // Items of T, a type copied as bytes, in one block of memory that grows
-// as needed. Every function that can take memory says whether it could;
-// none throws.
+// as needed: from the heap while it is small, from the platform's large
+// buffers (large pages, faulted in at once) once it is not. Every
+// function that can take memory says whether it could; none throws.
 template <class T>
 class LargeTable {
   static_assert(std::is_trivially_copyable_v<T>);
 
  public:
   LargeTable() = default;
-  ~LargeTable() { freeBuffer(reinterpret_cast<char*>(items_), capacity_ * sizeof(T)); }
+  ~LargeTable() { release(); }
   LargeTable(const LargeTable&) = delete;
   LargeTable& operator=(const LargeTable&) = delete;
 
@@ -35,12 +37,26 @@ class LargeTable {
   bool reserve(size_t count) {
     if (count <= capacity_) return true;
     if (count > SIZE_MAX / sizeof(T)) return false;
-    char* bigger = allocateBuffer(count * sizeof(T));
-    if (bigger == nullptr) return false;
+    const size_t bytes = count * sizeof(T);
+    char* bigger;
+    if (bytes < kLargeBytes) {
+      // Only a block from the heap grows in place.
+      bigger = static_cast<char*>(std::realloc(large_ ? nullptr : items_, bytes));
+      if (bigger == nullptr) return false;
+      if (!large_) {
+        items_ = reinterpret_cast<T*>(bigger);
+        capacity_ = count;
+        return true;
+      }
+    } else {
+      bigger = allocateBuffer(bytes);
+      if (bigger == nullptr) return false;
+    }
     if (size_ > 0) std::memcpy(bigger, items_, size_ * sizeof(T));
-    freeBuffer(reinterpret_cast<char*>(items_), capacity_ * sizeof(T));
+    release();
     items_ = reinterpret_cast<T*>(bigger);
     capacity_ = count;
+    large_ = bytes >= kLargeBytes;
     return true;
   }
 
@@ -72,9 +88,22 @@ class LargeTable {
   void clear() { size_ = 0; }
 
  private:
+  // Tables of this size and more take large buffers.
+  static constexpr size_t kLargeBytes = size_t{1} << 20;
+
+  void release() {
+    if (large_) {
+      freeBuffer(reinterpret_cast<char*>(items_), capacity_ * sizeof(T));
+    } else {
+      std::free(items_);
+    }
+    items_ = nullptr;
+  }
+
   T* items_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool large_ = false;  // items_ is a large buffer, not a block of the heap
 };
 
 }  // namespace qarvel
