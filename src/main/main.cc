@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "platform/text_input.h"
 #include "records/records.h"
+#include "runs/budget.h"
+#include "runs/runs.h"
 #include "status/status.h"
 
 using namespace qarvel;
@@ -20,14 +22,13 @@ using namespace qarvel;
 namespace {
 
 // Writes the title and every line in sorted order to a new file at
-// `outputPath` and puts it at its path once it is whole. A run that fails
-// here leaves nothing behind.
-Status copyPass(const LineBuffer& title, const RecordTable& records, const FileCopy& input,
-                const char* outputPath) {
+// `outputPath`, through `write`, and puts it at its path once it is
+// whole. A run that fails here leaves nothing behind.
+template <class Write>
+Status copyPass(const char* outputPath, Write write) {
   NewFile outputFile;
   if (!outputFile.create(outputPath)) return ERR_OUTPUT_OPEN;
-  if (Status status = writeSortedOutput({title.data(), title.size()}, records, input,
-                                        outputFile)) {
+  if (Status status = write(outputFile)) {
     outputFile.discard();
     return status;
   }
@@ -40,16 +41,21 @@ Status copyPass(const LineBuffer& title, const RecordTable& records, const FileC
 }
 
 // The run, front to back; returns its status.
-Status run(const std::vector<Argument>& arguments) {
+int run(const std::vector<Argument>& arguments, uint64_t budget) {
   const char* inputPath = arguments[0].path.c_str();
   const char* outputPath = arguments[1].path.c_str();
 
-  // Load pass: the input is read once, into memory, and both passes read
-  // that copy; then the title line, the keys, and every data line's record.
+  // Load pass. An input that fits the memory budget with its records is
+  // read once, into memory, and both passes read that copy; a larger one
+  // is read front to back and sorted in runs.
   InputFile inputFile;
   if (!inputFile.open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
   FileCopy input(inputFile);
-  const bool inMemory = input.take();
+  size_t mostRecordCount = 0;
+  const int64_t inputSize = inputFile.size();
+  const bool inMemory = inputSize >= 0 && static_cast<uint64_t>(inputSize) <= budget / 2 &&
+                        input.take() && sortsInMemory(input.held(0), budget, &mostRecordCount);
+  if (!inMemory) input.release();
   TextInput inputStream(input);
   LineBuffer title;
   if (Status status = readTitleLine(inputStream, &title)) return reportFailure(status);
@@ -61,10 +67,24 @@ Status run(const std::vector<Argument>& arguments) {
       return reportFailure(status);
     }
   }
-  RecordTable records;
-  if (!inMemory || !records.reserve(mostRecords(input.held(0)))) {
-    return reportFailure(ERR_LOAD_MEMORY);
+  const std::string_view titleText(title.data(), title.size());
+
+  if (!inMemory) {
+    RunSet runs(keys, budget, outputPath);
+    if (Status status = runs.load(inputStream)) return reportFailure(status, outputPath);
+    inputFile.close();
+    if (Status status = checkOutputAbsent(outputPath)) return reportFailure(status, outputPath);
+    if (!inputFile.open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
+    if (Status status = copyPass(outputPath, [&](OutputFile& out) {
+          return runs.merge(titleText, out);
+        })) {
+      return reportFailure(status, outputPath);
+    }
+    return SUCCESS;
   }
+
+  RecordTable records;
+  if (!records.reserve(mostRecordCount)) return reportFailure(ERR_LOAD_MEMORY);
   if (Status status = loadRecords(inputStream, keys, &records)) return reportFailure(status);
   inputFile.close();
 
@@ -76,7 +96,9 @@ Status run(const std::vector<Argument>& arguments) {
   // Copy pass: the input is opened again, as the run's second pass does,
   // though its lines are read back from the copy.
   if (!inputFile.open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
-  if (Status status = copyPass(title, records, input, outputPath)) {
+  if (Status status = copyPass(outputPath, [&](OutputFile& out) {
+        return writeSortedOutput(titleText, records, input, out);
+      })) {
     return reportFailure(status, outputPath);
   }
   return SUCCESS;
@@ -88,5 +110,10 @@ int main(int argc, char** argv) {
   prepareProcess();
   const std::vector<Argument> arguments = processArguments(argc, argv);
   if (arguments.size() < 3) return reportFailure(ERR_ARGUMENTS);
-  return run(arguments);
+  const std::optional<std::string> setting = environmentVariable("QARVEL_MEMORY");
+  uint64_t budget;
+  if (!memoryBudget(setting, memoryFacts(), &budget)) {
+    return reportFailure(ERR_MEMORY_SETTING, setting->c_str());
+  }
+  return run(arguments, budget);
 }

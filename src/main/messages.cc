@@ -19,6 +19,9 @@ struct Text {
 constexpr Text kArgumentsMessage = {
     "-51:\x88\xF8\x90\x94\x83G\x83\x89\x81[\n",
     "-51:引数エラー\n"};
+constexpr Text kMemorySettingMessage = {
+    "-52:QARVEL_MEMORY\x90\xDD\x92\xE8\x83G\x83\x89\x81[[%s]\n",
+    "-52:QARVEL_MEMORY設定エラー[%s]\n"};
 constexpr Text kInputOpenMessage = {
     "-11:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B"
     "\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n",
@@ -70,6 +73,7 @@ Text messageText(Status status) {
   switch (status) {
     case SUCCESS: return {"", ""};
     case ERR_ARGUMENTS: return kArgumentsMessage;
+    case ERR_MEMORY_SETTING: return kMemorySettingMessage;
     case ERR_INPUT_OPEN: return kInputOpenMessage;
     case ERR_TITLE_LINE: return kTitleLineMessage;
     case ERR_KEY_FIELD:

@@ -4,48 +4,27 @@
 
 namespace qarvel {
 
+bool LineWriter::put(std::string_view text) {
+  if (text.size() > kSize - used_) {
+    if (!flush()) return false;
+    // Longer than the buffer: written as it is.
+    if (text.size() > kSize) return out_.write(text.data(), text.size());
+  }
+  std::memcpy(buffer_ + used_, text.data(), text.size());
+  used_ += text.size();
+  return true;
+}
+
+bool LineWriter::flush() {
+  if (used_ == 0) return true;
+  bool ok = out_.write(buffer_, used_);
+  used_ = 0;
+  return ok;
+}
+
 Status checkOutputAbsent(const char* path) {
   return pathExists(path) ? ERR_OUTPUT_EXISTS : SUCCESS;
 }
-
-namespace {
-
-// Gathers the output in a buffer, so the file sees few, large writes; no
-// larger than that, as each of its pages costs a fault when first written.
-class LineWriter {
- public:
-  explicit LineWriter(OutputFile& out) : out_(out) {}
-
-  // Appends `text`, of any length. False when a write failed.
-  bool put(std::string_view text) {
-    if (text.size() > kSize - used_) {
-      if (!flush()) return false;
-      // Longer than the buffer: written as it is.
-      if (text.size() > kSize) return out_.write(text.data(), text.size());
-    }
-    std::memcpy(buffer_ + used_, text.data(), text.size());
-    used_ += text.size();
-    return true;
-  }
-
-  // Appends CR LF. False when a write failed.
-  bool endLine() { return put("\r\n"); }
-
-  bool flush() {
-    if (used_ == 0) return true;
-    bool ok = out_.write(buffer_, used_);
-    used_ = 0;
-    return ok;
-  }
-
- private:
-  static constexpr size_t kSize = size_t{64} << 10;
-  OutputFile& out_;
-  size_t used_ = 0;
-  char buffer_[kSize];
-};
-
-}  // namespace
 
 Status writeSortedOutput(std::string_view title, const RecordTable& records, const FileCopy& in,
                          OutputFile& out) {

@@ -12,6 +12,32 @@
 
 namespace qarvel {
 
+// Gathers what is written to `out` in a buffer, so the file sees few,
+// large writes; no larger than that, as each of its pages costs a fault
+// when first written.
+class LineWriter {
+ public:
+  explicit LineWriter(OutputFile& out) : out_(out) {}
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // Appends `text`, of any length. False when a write failed.
+  bool put(std::string_view text);
+
+  // Appends CR LF, which ends every line written. False when a write
+  // failed.
+  bool endLine() { return put("\r\n"); }
+
+  // Writes what the buffer holds. False when a write failed.
+  bool flush();
+
+ private:
+  static constexpr size_t kSize = size_t{64} << 10;
+  OutputFile& out_;
+  size_t used_ = 0;
+  char buffer_[kSize];
+};
+
 // Returns 0 when nothing exists at `path`, else ERR_OUTPUT_EXISTS. Creates,
 // opens and changes nothing.
 Status checkOutputAbsent(const char* path);

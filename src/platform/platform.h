@@ -192,6 +192,48 @@ void faultInForWrite(void* base, size_t size);
 char* allocateBuffer(size_t size);
 void freeBuffer(char* buffer, size_t size);
 
+// A scratch file for the sort's runs, beside the output: nothing the user
+// sees, and nothing left behind however the process ends (Linux: an
+// unnamed file; where the file system has none, or on Windows, a hidden
+// file that the system deletes when the process lets go of it).
+class TemporaryFile final : public RawInputFile {
+ public:
+  TemporaryFile() = default;
+  ~TemporaryFile() override = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Makes a new, empty file in the folder of `path`. False when the folder
+  // refuses it.
+  bool createBeside(const char* path);
+
+  // Appends all `n` bytes. False on any failure (disk full, I/O).
+  bool append(const char* data, size_t n);
+
+  int64_t readAt(uint64_t offset, char* buffer, size_t n) override;
+  int64_t size() override { return static_cast<int64_t>(size_); }
+
+ private:
+  ScopedHandle handle_;
+  uint64_t size_ = 0;  // bytes appended
+};
+
+// What the machine and the process have of memory, in bytes: the
+// physical memory in all and what is free of it now, and the room left
+// for the process's own address space (its limit, or on a 32-bit
+// process what is free of its 2 or 4 GiB). UINT64_MAX where a figure
+// cannot be told or has no limit.
+struct MemoryFacts {
+  uint64_t totalPhysical;
+  uint64_t availablePhysical;
+  uint64_t addressSpace;
+};
+MemoryFacts memoryFacts();
+
+// The value of the environment variable `name` (UTF-8 on Windows), or
+// none when it is not set.
+std::optional<std::string> environmentVariable(const char* name);
+
 // Writes the bytes to standard output as they are, no byte added or
 // translated; where standardOutputForm() is UTF8 on Windows, they are
 // UTF-8 and reach the console as characters. A failure is ignored: the

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,21 @@ bool writeAll(int fd, const char* data, size_t n) {
 }
 
 int fdOf(intptr_t handle) { return static_cast<int>(handle); }
+
+// Reads up to `n` bytes of `fd` from `offset`, as RawInputFile::readAt.
+int64_t readAtFd(int fd, uint64_t offset, char* buffer, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = pread(fd, buffer + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
 
 constexpr uintptr_t kHugePage = kLargeTableAlignment;
 
@@ -111,18 +127,7 @@ bool ScopedHandle::close() {
 }
 
 int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t got = pread(fdOf(handle_.get()), buffer + done, n - done,
-                        static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<int64_t>(done);
+  return readAtFd(fdOf(handle_.get()), offset, buffer, n);
 }
 
 int64_t InputFile::size() {
@@ -145,14 +150,15 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Makes a hidden file of a new name in `folder`, for a file system that
-// has no unnamed files. Returns its descriptor, or -1.
-int createHiddenFile(const std::string& folder, std::string* name) {
+// Makes a hidden file of a new name in `folder`, opened with `access`,
+// for a file system that has no unnamed files. Returns its descriptor, or
+// -1.
+int createHiddenFile(const std::string& folder, std::string* name, int access = O_WRONLY) {
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     *name = folder + "/.qarvel-" + std::to_string(getpid()) + "-" +
             std::to_string(serial++) + ".tmp";
-    int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(name->c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -285,6 +291,78 @@ char* allocateBuffer(size_t size) {
 
 void freeBuffer(char* buffer, size_t size) {
   if (buffer != nullptr) munmap(buffer, roundUp(size == 0 ? 1 : size, kHugePage));
+}
+
+bool TemporaryFile::createBeside(const char* path) {
+  size_ = 0;
+  const std::string folder = folderOf(path);
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A hidden name, gone at once: the open file alone holds the data.
+    std::string name;
+    fd = createHiddenFile(folder, &name, O_RDWR);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd < 0) return false;
+  handle_.reset(fd);
+  return true;
+}
+
+bool TemporaryFile::append(const char* data, size_t n) {
+  const int fd = fdOf(handle_.get());
+  while (n > 0) {
+    ssize_t put = pwrite(fd, data, n, static_cast<off_t>(size_));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) return false;
+    data += put;
+    n -= static_cast<size_t>(put);
+    size_ += static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+int64_t TemporaryFile::readAt(uint64_t offset, char* buffer, size_t n) {
+  return readAtFd(fdOf(handle_.get()), offset, buffer, n);
+}
+
+MemoryFacts memoryFacts() {
+  MemoryFacts facts = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0) {
+    facts.totalPhysical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+  }
+  // What the kernel counts as available, page cache that can go included.
+  if (FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    unsigned long long kib;
+    while (std::fgets(line, sizeof line, meminfo) != nullptr) {
+      if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+        facts.availablePhysical = static_cast<uint64_t>(kib) << 10;
+        break;
+      }
+    }
+    std::fclose(meminfo);
+  }
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit;
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<uint64_t>(limit.rlim_cur) < facts.addressSpace) {
+      facts.addressSpace = static_cast<uint64_t>(limit.rlim_cur);
+    }
+  }
+  if (sizeof(void*) == 4 && facts.addressSpace > (uint64_t{3} << 30)) {
+    facts.addressSpace = uint64_t{3} << 30;
+  }
+  return facts;
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
 }
 
 void writeStandardOutput(const char* data, size_t n) {

@@ -26,6 +26,28 @@ bool writeAll(HANDLE handle, const char* data, size_t n) {
 
 HANDLE toHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// Reads up to `n` bytes of `handle` from `offset`, as RawInputFile::readAt.
+int64_t readAtHandle(HANDLE handle, uint64_t offset, char* buffer, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    OVERLAPPED at = {};
+    uint64_t position = offset + done;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    size_t left = n - done;
+    DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer + done, want, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<int64_t>(done);
+}
+
+
 const wchar_t* asWide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
@@ -151,23 +173,7 @@ bool ScopedHandle::close() {
 }
 
 int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    OVERLAPPED at = {};
-    uint64_t position = offset + done;
-    at.Offset = static_cast<DWORD>(position);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
-    size_t left = n - done;
-    DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-    DWORD got = 0;
-    if (!ReadFile(toHandle(handle_.get()), buffer + done, want, &got, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return static_cast<int64_t>(done);
+  return readAtHandle(toHandle(handle_.get()), offset, buffer, n);
 }
 
 int64_t InputFile::size() {
@@ -258,6 +264,80 @@ char* allocateBuffer(size_t size) {
 
 void freeBuffer(char* buffer, size_t) {
   if (buffer != nullptr) VirtualFree(buffer, 0, MEM_RELEASE);
+}
+
+bool TemporaryFile::createBeside(const char* path) {
+  size_ = 0;
+  std::u16string target;
+  if (!systemPath(path, &target)) return false;
+  const size_t slash = target.find_last_of(u'\\');
+  if (slash == std::u16string::npos) return false;
+  // Deleted by the system when the last handle to it closes, which the end
+  // of the process does however it comes.
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = ".qarvel-" + std::to_string(GetCurrentProcessId()) + "-run" +
+                       std::to_string(serial++) + ".tmp";
+    std::u16string temporary =
+        target.substr(0, slash + 1) + std::u16string(name.begin(), name.end());
+    HANDLE handle = CreateFileW(asWide(temporary), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
+                                    FILE_FLAG_DELETE_ON_CLOSE,
+                                nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      handle_.reset(reinterpret_cast<intptr_t>(handle));
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
+bool TemporaryFile::append(const char* data, size_t n) {
+  while (n > 0) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(size_);
+    at.OffsetHigh = static_cast<DWORD>(size_ >> 32);
+    DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+    DWORD put = 0;
+    if (!WriteFile(toHandle(handle_.get()), data, chunk, &put, &at) || put == 0) return false;
+    data += put;
+    n -= put;
+    size_ += put;
+  }
+  return true;
+}
+
+int64_t TemporaryFile::readAt(uint64_t offset, char* buffer, size_t n) {
+  return readAtHandle(toHandle(handle_.get()), offset, buffer, n);
+}
+
+MemoryFacts memoryFacts() {
+  MemoryFacts facts = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
+  MEMORYSTATUSEX status = {};
+  status.dwLength = sizeof status;
+  if (GlobalMemoryStatusEx(&status)) {
+    facts.totalPhysical = status.ullTotalPhys;
+    facts.availablePhysical = status.ullAvailPhys;
+    // A 32-bit process has 2 GiB (4 GiB where large addresses are allowed)
+    // of its own; a 64-bit one, far more than memory.
+    facts.addressSpace = status.ullAvailVirtual;
+  }
+  return facts;
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  std::u16string wide;
+  if (!windows::toUtf16(name, &wide)) return std::nullopt;
+  const DWORD need = GetEnvironmentVariableW(asWide(wide), nullptr, 0);
+  if (need == 0) return std::nullopt;
+  std::u16string value(need, u'\0');
+  const DWORD got =
+      GetEnvironmentVariableW(asWide(wide), reinterpret_cast<wchar_t*>(value.data()), need);
+  if (got == 0 || got >= need) return std::nullopt;
+  value.resize(got);
+  return windows::toUtf8(value);
 }
 
 void writeStandardOutput(const char* data, size_t n) {

@@ -164,6 +164,14 @@ bool FileCopy::take() {
   return true;
 }
 
+void FileCopy::release() {
+  freeBuffer(copy_, allocated_);
+  copy_ = nullptr;
+  copySize_ = 0;
+  allocated_ = 0;
+  taken_ = false;
+}
+
 int64_t FileCopy::readAt(uint64_t offset, char* buffer, size_t n) {
   if (!taken_) return file_.readAt(offset, buffer, n);
   if (offset >= copySize_) return 0;

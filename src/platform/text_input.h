@@ -104,6 +104,9 @@ class FileCopy final : public RawInputFile {
   // cannot be told or it cannot be read.
   bool take();
 
+  // Gives the copy back, if one is held: reads go to the file again.
+  void release();
+
   // The bytes of the copy from `offset` on; beyond the copy, none. With
   // no copy, as the file reads.
   int64_t readAt(uint64_t offset, char* buffer, size_t n) override;

@@ -36,6 +36,9 @@ class KeptValues {
     __builtin_prefetch(bytes_.data() + starts_[index]);
   }
 
+  // The memory the values take.
+  size_t memoryBytes() const { return starts_.size() * sizeof(uint64_t) + bytes_.size(); }
+
   // Forgets every value kept.
   void clear() {
     starts_.clear();
@@ -61,6 +64,12 @@ class RecordTable {
   bool add(uint64_t lineOffset, const unsigned char* values, size_t size, const KeyTable& keys);
 
   size_t recordCount() const { return entries_.size(); }
+
+  // The memory the records take: their entries and kept values.
+  size_t memoryBytes() const {
+    return entries_.size() * sizeof(SortEntry) + kept_.memoryBytes();
+  }
+
   SortEntry* entries() { return entries_.data(); }
   const SortEntry* entries() const { return entries_.data(); }
   const KeptValues& kept() const { return kept_; }

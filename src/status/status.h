@@ -10,9 +10,10 @@ namespace qarvel {
 enum Status : int32_t {
   SUCCESS = 0,
   ERR_ARGUMENTS = -51,      // fewer than three arguments
+  ERR_MEMORY_SETTING = -52, // QARVEL_MEMORY is not a size
   ERR_INPUT_OPEN = -11,     // the input cannot be opened
   ERR_TITLE_LINE = -12,     // no title line
-  ERR_LOAD_MEMORY = -13,    // no memory for the input and its records
+  ERR_LOAD_MEMORY = -13,    // no memory for a line and its record
   ERR_LOAD_READ = -14,      // the input cannot be read
   ERR_OUTPUT_EXISTS = -16,  // something stands at the output path
   ERR_OUTPUT_OPEN = -21,    // the output cannot be created

@@ -1,0 +1,36 @@
+// How much memory a run may take: the budget that decides between sorting
+// in memory and sorting in runs, and sizes the runs' buffers.
+#ifndef QARVEL_RUNS_BUDGET_H_
+#define QARVEL_RUNS_BUDGET_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace qarvel {
+
+// The smallest budget: less is taken as this much.
+constexpr uint64_t kMinimumBudget = uint64_t{256} << 10;
+
+// Reads a size as QARVEL_MEMORY gives it: a whole number of bytes, or with
+// K, M, G or T after it (in either case, a B or iB after that allowed) for
+// KiB, MiB, GiB or TiB: "256M", "2G", "1536k", "4GiB". False for anything
+// else, or a size past 2^64 - 1.
+bool parseMemorySize(std::string_view text, uint64_t* bytes);
+
+// The default budget: the physical memory free now, at most three
+// quarters of all of it, and at most half the room left in the process's
+// address space (where one large block must fit among others); never
+// below kMinimumBudget.
+uint64_t defaultBudget(const MemoryFacts& facts);
+
+// The budget of the run: `setting` (QARVEL_MEMORY's value) where given,
+// else the default for `facts`. False when the setting does not parse.
+bool memoryBudget(const std::optional<std::string>& setting, const MemoryFacts& facts,
+                  uint64_t* budget);
+
+}  // namespace qarvel
+
+#endif  // QARVEL_RUNS_BUDGET_H_

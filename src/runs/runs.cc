@@ -1,0 +1,287 @@
+#include "runs/runs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "order/order.h"
+#include "output/output.h"
+#include "records/key_types.h"
+#include "records/records.h"
+
+namespace qarvel {
+namespace {
+
+// Memory a record takes in the sort besides its line: its entry, and an
+// eighth of one for the sort's scratch.
+constexpr uint64_t kRecordBytes = sizeof(SortEntry) + sizeof(SortEntry) / 8;
+
+// A record as a run holds it, and as a chunk holds it in memory: the
+// header, then every key's value packed as key bytes (their unsigned byte
+// order is the records' order), then the line's text.
+struct RecordHeader {
+  uint32_t keySize;
+  uint32_t textSizeLow;
+  uint32_t textSizeHigh;
+};
+constexpr size_t kHeaderSize = sizeof(RecordHeader);
+
+// Every key's value as key bytes.
+using FullKeyPacker = BasicKeyPacker<kMaxKeyValuesBytes>;
+
+// A run's file as the output interface, for a LineWriter.
+class RunOutput final : public OutputFile {
+ public:
+  explicit RunOutput(TemporaryFile& file) : file_(file) {}
+  bool write(const char* data, size_t n) override { return file_.append(data, n); }
+
+ private:
+  TemporaryFile& file_;
+};
+
+// Reads a run's records front to back through a buffer, which grows where
+// one record does not fit it.
+class RunReader {
+ public:
+  RunReader(RawInputFile& file, size_t bufferSize) : file_(file), bufferSize_(bufferSize) {}
+
+  // Moves to the next record. False at the end of the run, or when it
+  // cannot be read (failed() then says so).
+  bool next() {
+    start_ += recordSize_;
+    recordSize_ = 0;
+    if (!fill(kHeaderSize)) return false;
+    RecordHeader header;
+    std::memcpy(&header, buffer_.data() + start_, kHeaderSize);
+    const uint64_t textSize = uint64_t{header.textSizeHigh} << 32 | header.textSizeLow;
+    const uint64_t size = kHeaderSize + uint64_t{header.keySize} + textSize;
+    if (size > SIZE_MAX || !fill(static_cast<size_t>(size))) {
+      failed_ = true;  // a record cut short
+      return false;
+    }
+    recordSize_ = static_cast<size_t>(size);
+    const char* record = buffer_.data() + start_;
+    key_ = {record + kHeaderSize, header.keySize};
+    text_ = {record + kHeaderSize + header.keySize, static_cast<size_t>(textSize)};
+    return true;
+  }
+
+  std::string_view key() const { return key_; }
+  std::string_view text() const { return text_; }
+  bool failed() const { return failed_; }
+
+ private:
+  // Makes the buffer hold `need` bytes from start_ on. False at the end of
+  // the file or on a read error.
+  bool fill(size_t need) {
+    if (end_ - start_ >= need) return true;
+    if (buffer_.size() == 0 && !buffer_.append(std::max(bufferSize_, need))) return fail();
+    std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+    end_ -= start_;
+    start_ = 0;
+    if (need > buffer_.size() && !buffer_.append(need - buffer_.size())) return fail();
+    while (end_ < need) {
+      const int64_t got = file_.readAt(fileOffset_, buffer_.data() + end_, buffer_.size() - end_);
+      if (got < 0) return fail();
+      if (got == 0) {
+        if (end_ != 0) failed_ = true;  // bytes that make no whole record
+        return false;
+      }
+      fileOffset_ += static_cast<uint64_t>(got);
+      end_ += static_cast<size_t>(got);
+    }
+    return true;
+  }
+
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+
+  RawInputFile& file_;
+  const size_t bufferSize_;
+  LargeTable<char> buffer_;
+  uint64_t fileOffset_ = 0;  // the next byte of the file to read
+  size_t start_ = 0;         // the record's first byte in buffer_
+  size_t end_ = 0;           // the end of the bytes read into buffer_
+  size_t recordSize_ = 0;
+  std::string_view key_, text_;
+  bool failed_ = false;
+};
+
+// Whether reader a's record comes after reader b's: by key bytes, then
+// the earlier run first, as the runs follow input order.
+bool mergesAfter(const RunReader* a, size_t aIndex, const RunReader* b, size_t bIndex) {
+  const std::string_view x = a->key(), y = b->key();
+  const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+  if (c != 0) return c > 0;
+  if (x.size() != y.size()) return x.size() > y.size();
+  return aIndex > bIndex;
+}
+
+}  // namespace
+
+// The records of a chunk: their entries, and beside them their records as
+// a run holds them, which the entries' line offsets point to.
+struct RunSet::Chunk {
+  RecordTable records;
+  LargeTable<char> blobs;
+};
+
+RunSet::RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, size_t maxFanIn)
+    : keys_(keys), budget_(budget), outputPath_(std::move(outputPath)),
+      maxFanIn_(std::max<size_t>(maxFanIn, 2)) {}
+
+RunSet::~RunSet() = default;
+
+Status RunSet::load(TextInput& in) {
+  Chunk chunk;
+  // Half the budget for the records' bytes, half for their entries; a
+  // chunk is full when either is, or when one line alone is larger.
+  const uint64_t half = budget_ / 2;
+  const size_t blobRoom = static_cast<size_t>(std::min<uint64_t>(half, SIZE_MAX / 2));
+  const size_t entryRoom = static_cast<size_t>(std::min<uint64_t>(half / kRecordBytes, UINT32_MAX - 1));
+  if (!chunk.blobs.reserve(blobRoom) || !chunk.records.reserve(entryRoom)) return ERR_LOAD_MEMORY;
+
+  LineBuffer line;
+  for (;;) {
+    switch (in.readLine(line)) {
+      case LineRead::LINE: break;
+      case LineRead::END_OF_DATA:
+        return chunk.records.recordCount() > 0 ? writeRun(chunk) : SUCCESS;
+      case LineRead::READ_FAILED: return ERR_LOAD_READ;
+      case LineRead::NO_MEMORY: return ERR_LOAD_MEMORY;
+    }
+    const size_t textSize = line.cutToText();
+    if (textSize == 0) continue;
+    unsigned char values[kMaxKeyValuesBytes];
+    const size_t valueSize = takeKeyValues(keys_, line.data(), values);
+    FullKeyPacker packer;
+    const unsigned char* value = values;
+    for (const SortKey& key : keys_) {
+      forKeyType(key, [&](auto type) { return type.pack(value, key.descending, packer); });
+    }
+    const size_t blobSize = kHeaderSize + packer.size() + textSize;
+
+    const size_t records = chunk.records.recordCount();
+    if (records > 0 && (chunk.blobs.size() + blobSize > blobRoom || records == entryRoom ||
+                        chunk.blobs.size() + chunk.records.memoryBytes() > budget_)) {
+      if (Status status = writeRun(chunk)) return status;
+    }
+    const size_t at = chunk.blobs.size();
+    char* blob = chunk.blobs.append(blobSize);
+    if (blob == nullptr) return ERR_LOAD_MEMORY;
+    const RecordHeader header = {static_cast<uint32_t>(packer.size()),
+                                 static_cast<uint32_t>(textSize),
+                                 static_cast<uint32_t>(uint64_t{textSize} >> 32)};
+    std::memcpy(blob, &header, kHeaderSize);
+    std::memcpy(blob + kHeaderSize, packer.bytes(), packer.size());
+    std::memcpy(blob + kHeaderSize + packer.size(), line.data(), textSize);
+    if (!chunk.records.add(at, values, valueSize, keys_)) return ERR_LOAD_MEMORY;
+  }
+}
+
+Status RunSet::writeRun(Chunk& chunk) {
+  sortRecords(keys_, chunk.records);
+  auto run = std::make_unique<TemporaryFile>();
+  if (!run->createBeside(outputPath_.c_str())) return ERR_OUTPUT_OPEN;
+  RunOutput output(*run);
+  auto writer = std::make_unique<LineWriter>(output);
+  const SortEntry* entries = chunk.records.entries();
+  for (size_t i = 0; i < chunk.records.recordCount(); ++i) {
+    const char* blob = chunk.blobs.data() + entries[i].lineOffset;
+    RecordHeader header;
+    std::memcpy(&header, blob, kHeaderSize);
+    const size_t size = kHeaderSize + header.keySize +
+                        static_cast<size_t>(uint64_t{header.textSizeHigh} << 32 | header.textSizeLow);
+    if (!writer->put({blob, size})) return ERR_OUTPUT_WRITE;
+  }
+  if (!writer->flush()) return ERR_OUTPUT_WRITE;
+  runs_.push_back(std::move(run));
+  chunk.records.clear();
+  chunk.blobs.clear();
+  return SUCCESS;
+}
+
+size_t RunSet::readerBuffer(size_t readers) const {
+  const uint64_t share = budget_ / (readers + 1);
+  return static_cast<size_t>(std::clamp<uint64_t>(share, uint64_t{64} << 10, uint64_t{16} << 20));
+}
+
+Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::string_view title,
+                         OutputFile* out) {
+  std::vector<std::unique_ptr<RunReader>> readers;
+  for (size_t i = 0; i < count; ++i) {
+    readers.push_back(std::make_unique<RunReader>(*runs_[first + i], readerBuffer(count)));
+  }
+  // A heap of the readers that have a record, the one whose record comes
+  // first on top.
+  std::vector<size_t> heap;
+  auto after = [&](size_t a, size_t b) {
+    return mergesAfter(readers[a].get(), a, readers[b].get(), b);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (readers[i]->next()) {
+      heap.push_back(i);
+    } else if (readers[i]->failed()) {
+      return ERR_LOAD_READ;
+    }
+  }
+  std::make_heap(heap.begin(), heap.end(), after);
+
+  std::unique_ptr<RunOutput> runOutput;
+  if (run != nullptr) runOutput = std::make_unique<RunOutput>(*run);
+  auto writer = std::make_unique<LineWriter>(run != nullptr ? *runOutput : *out);
+  if (run == nullptr && (!writer->put(title) || !writer->endLine())) return ERR_OUTPUT_WRITE;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    RunReader& reader = *readers[heap.back()];
+    bool ok;
+    if (run != nullptr) {
+      RecordHeader header = {static_cast<uint32_t>(reader.key().size()),
+                             static_cast<uint32_t>(reader.text().size()),
+                             static_cast<uint32_t>(uint64_t{reader.text().size()} >> 32)};
+      ok = writer->put({reinterpret_cast<const char*>(&header), kHeaderSize}) &&
+           writer->put(reader.key()) && writer->put(reader.text());
+    } else {
+      ok = writer->put(reader.text()) && writer->endLine();
+    }
+    if (!ok) return ERR_OUTPUT_WRITE;
+    if (reader.next()) {
+      std::push_heap(heap.begin(), heap.end(), after);
+    } else {
+      if (reader.failed()) return ERR_LOAD_READ;
+      heap.pop_back();
+    }
+  }
+  return writer->flush() ? SUCCESS : ERR_OUTPUT_WRITE;
+}
+
+Status RunSet::merge(std::string_view title, OutputFile& out) {
+  // Merges of merges, each of consecutive runs, until one merge takes the
+  // rest: the merged runs keep the input order of their parts.
+  while (runs_.size() > maxFanIn_) {
+    std::vector<std::unique_ptr<TemporaryFile>> merged;
+    for (size_t first = 0; first < runs_.size(); first += maxFanIn_) {
+      const size_t count = std::min(maxFanIn_, runs_.size() - first);
+      if (count == 1) {
+        merged.push_back(std::move(runs_[first]));
+        continue;
+      }
+      auto run = std::make_unique<TemporaryFile>();
+      if (!run->createBeside(outputPath_.c_str())) return ERR_OUTPUT_OPEN;
+      if (Status status = mergeInto(first, count, run.get(), {}, nullptr)) return status;
+      for (size_t i = first; i < first + count; ++i) runs_[i].reset();  // gone from the disk
+      merged.push_back(std::move(run));
+    }
+    runs_ = std::move(merged);
+  }
+  return mergeInto(0, runs_.size(), nullptr, title, &out);
+}
+
+bool sortsInMemory(std::string_view bytes, uint64_t budget, size_t* mostRecordCount) {
+  *mostRecordCount = mostRecords(bytes);
+  return bytes.size() <= budget &&
+         *mostRecordCount <= (budget - bytes.size()) / kRecordBytes;
+}
+
+}  // namespace qarvel

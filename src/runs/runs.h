@@ -1,0 +1,74 @@
+// Sorting past the memory budget: the input read in chunks that fit it,
+// each chunk sorted and written as a run to a temporary file beside the
+// output, and the runs merged into the output. The order is the in-memory
+// sort's: compareRecordsTotal's, records alike on every key in input
+// order.
+#ifndef QARVEL_RUNS_RUNS_H_
+#define QARVEL_RUNS_RUNS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keys/keys.h"
+#include "platform/platform.h"
+#include "platform/text_input.h"
+#include "status/status.h"
+
+namespace qarvel {
+
+// The runs of one sort.
+class RunSet {
+ public:
+  // Runs for `keys`, within `budget` bytes of memory, in the folder of
+  // `outputPath`; a merge takes at most `maxFanIn` (2 or more) runs at
+  // once, and merges merged runs further where there are more.
+  RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, size_t maxFanIn = 16);
+  ~RunSet();
+  RunSet(const RunSet&) = delete;
+  RunSet& operator=(const RunSet&) = delete;
+
+  // Reads every line left in `in` (which stands just after the title
+  // line) and makes a record of each line whose text is not empty,
+  // however long, taking the values of the keys once each; writes the
+  // records sorted, a chunk that fits the budget at a time, as runs.
+  // Returns 0; ERR_LOAD_READ on a read error; ERR_LOAD_MEMORY when the
+  // memory for one line and its record cannot be had; ERR_OUTPUT_OPEN when
+  // no temporary file can be made beside the output; ERR_OUTPUT_WRITE when
+  // writing one fails (a full disk).
+  Status load(TextInput& in);
+
+  // Writes `title`, then the text of every record's line in order, each
+  // followed by CR LF, to `out`. Returns 0; ERR_OUTPUT_WRITE when a write
+  // fails; ERR_OUTPUT_OPEN or ERR_LOAD_READ when a temporary file for a
+  // merge of merges cannot be made or a run cannot be read back.
+  Status merge(std::string_view title, OutputFile& out);
+
+  // The number of runs written.
+  size_t runCount() const { return runs_.size(); }
+
+ private:
+  struct Chunk;
+  Status writeRun(Chunk& chunk);
+  Status mergeInto(size_t first, size_t count, TemporaryFile* run, std::string_view title,
+                   OutputFile* out);
+  size_t readerBuffer(size_t readers) const;
+
+  const KeyTable& keys_;
+  const uint64_t budget_;
+  const std::string outputPath_;
+  const size_t maxFanIn_;
+  std::vector<std::unique_ptr<TemporaryFile>> runs_;
+};
+
+// Whether the input whose copy is `bytes` sorts in memory within
+// `budget`: its copy, and an entry and its scratch for each line. Sets
+// `*mostRecords` to the most records it can hold.
+bool sortsInMemory(std::string_view bytes, uint64_t budget, size_t* mostRecords);
+
+}  // namespace qarvel
+
+#endif  // QARVEL_RUNS_RUNS_H_
