@@ -72,7 +72,10 @@ std::string randomInput(std::mt19937& random, size_t lines) {
   for (size_t i = 0; i < lines; ++i) {
     input += kNames[random() % kNames.size()] + "\t" + kNumbers[random() % kNumbers.size()] +
              "\t" + kNumbers[random() % kNumbers.size()] + "\t" + std::to_string(i);
-    if (random() % 50 == 0) input += "\r" + std::string(random() % 5000, 'n');
+    if (random() % 50 == 0) {
+      input += '\r';
+      input.append(random() % 5000, 'n');
+    }
     input += random() % 3 ? "\r\n" : "\n";
   }
   return input;

@@ -43,6 +43,7 @@ USAGE = sjis(
 def message(code, path=""):
     texts = {
         -51: "-51:引数エラー\n",
+        -52: "-52:QARVEL_MEMORY設定エラー[{path}]\n",
         -11: "-11:インプットファイルオープンエラー[{path}]\n",
         -12: "{code}:タイトル行チェックエラー\n",
         -31: "{code}:ソート引数チェックエラー\n",
@@ -631,6 +632,46 @@ class WindowsProcess(QarvelCase):
             stdout = out.read()
         self.assertTrue(stdout.startswith(message(-51)), stdout)
         self.assertIn(b"status=-51", stdout)
+
+
+class MemoryBudget(QarvelCase):
+    """QARVEL_MEMORY sets the memory budget; past it the lines are sorted
+    in runs on disk, with the same output."""
+
+    def with_budget(self, value, run):
+        old = os.environ.get("QARVEL_MEMORY")
+        os.environ["QARVEL_MEMORY"] = value
+        try:
+            return run()
+        finally:
+            if old is None:
+                del os.environ["QARVEL_MEMORY"]
+            else:
+                os.environ["QARVEL_MEMORY"] = old
+
+    def test_a_budget_that_is_no_size_is_refused_first(self):
+        self.write("in.txt", b"k\nb\na\n")
+        for value in ("lots", "1.5G", "-1", "256 M"):
+            with self.subTest(value):
+                # Before the input is looked at: even a missing one.
+                self.with_budget(value, lambda: self.assert_fails(
+                    -52, value, "missing.txt", "out.txt", "sUk"))
+                self.assertFalse(os.path.exists(self.path("out.txt")))
+
+    def test_small_budgets_give_the_same_output(self):
+        rows = [b"id\tname\tage\tnote"]
+        names = [b"amy", b"bob", "伊藤".encode("cp932"), b"", b"same-long-prefix-of-thirty-bytes"]
+        for i in range(200001):
+            rows.append(b"%d\t%s\t%d\t%s" % (i, names[i * 7 % 5], (i * 31) % 97 - 40,
+                                              b"n" * (i % 13)))
+        rows.append(b"x\tlong\t1\t" + b"r" * 3000000)  # a line longer than the budget
+        data = b"\r\n".join(rows) + b"\r\n"
+        expected = self.sort(data, "sUname", "lDage")
+        for budget in ("1M", "3m"):
+            with self.subTest(budget):
+                self.assertEqual(self.with_budget(budget, lambda: self.sort(data, "sUname", "lDage")),
+                                 expected)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["in.txt", "out.txt"])
 
 
 class Capacity(QarvelCase):

@@ -249,9 +249,16 @@ def kill(scratch, runs_per_signal=12):
     with open(os.path.join(work, "in.txt"), "wb") as f:
         f.write(data)
     out = os.path.join(work, "out.txt")
-    start = time.perf_counter()
-    run(["in.txt", "out.txt"] + KEYS[:2], work)
-    whole = time.perf_counter() - start
+    # Every other run sorts in runs on disk, which it writes and merges.
+    in_runs = dict(os.environ, QARVEL_MEMORY="16M")
+    whole = 0
+    for env in (None, in_runs):
+        if os.path.exists(out):
+            os.remove(out)
+        start = time.perf_counter()
+        subprocess.run([QARVEL, "in.txt", "out.txt"] + KEYS[:2], cwd=work, env=env,
+                       stdin=subprocess.DEVNULL, capture_output=True)
+        whole = max(whole, time.perf_counter() - start)
     checker = Checker()
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGKILL):
         for r in range(runs_per_signal):
@@ -259,12 +266,13 @@ def kill(scratch, runs_per_signal=12):
                 os.remove(out)
             proc = subprocess.Popen([QARVEL, "in.txt", "out.txt"] + KEYS[:2], cwd=work,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE)
+                                    stderr=subprocess.PIPE, env=in_runs if r % 2 else None)
             at = rng.uniform(0, whole * 1.1)
             time.sleep(at)
             proc.send_signal(signum)
             stdout, stderr = proc.communicate(timeout=120)
-            label = "%s at %.0f ms" % (signal.Signals(signum).name, at * 1000)
+            label = "%s at %.0f ms%s" % (signal.Signals(signum).name, at * 1000,
+                                         ", in runs" if r % 2 else "")
             if proc.returncode == -signum:
                 outcome = "ended by %s" % signal.Signals(signum).name
                 if os.path.exists(out):
