@@ -31,6 +31,7 @@ class LargeTable {
   T* data() { return items_; }
   const T* data() const { return items_; }
   size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
 
   // Makes room for `count` items in all. False when the memory cannot be
   // had; the items stay as they are.

@@ -58,6 +58,9 @@ class RecordTable {
   // no more memory for entries. False when the memory cannot be had.
   bool reserve(size_t count) { return entries_.reserve(count); }
 
+  // The records there is room for.
+  size_t capacity() const { return entries_.capacity(); }
+
   // Adds the record of the line at `lineOffset`, whose key values for
   // `keys` are the `size` bytes at `values`. False when the memory cannot
   // be had, or the table holds 2^32 - 1 records.

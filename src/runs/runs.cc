@@ -118,6 +118,17 @@ bool mergesAfter(const RunReader* a, size_t aIndex, const RunReader* b, size_t b
   return aIndex > bIndex;
 }
 
+// Makes room in `table` for `count` items, doubling it but no further
+// than `room` where `count` is within that. False when the memory cannot
+// be had.
+template <class Table>
+bool makeRoom(Table& table, size_t count, size_t room) {
+  if (count <= table.capacity()) return true;
+  size_t grown = std::max<size_t>(table.capacity() * 2, 4096);
+  if (grown > room) grown = room;
+  return table.reserve(std::max(count, grown));
+}
+
 }  // namespace
 
 // The records of a chunk: their entries, and beside them their records as
@@ -136,11 +147,11 @@ RunSet::~RunSet() = default;
 Status RunSet::load(TextInput& in) {
   Chunk chunk;
   // Half the budget for the records' bytes, half for their entries; a
-  // chunk is full when either is, or when one line alone is larger.
+  // chunk is full when either is, or when one line alone is larger. Both
+  // grow as the chunk fills, up to that room.
   const uint64_t half = budget_ / 2;
   const size_t blobRoom = static_cast<size_t>(std::min<uint64_t>(half, SIZE_MAX / 2));
   const size_t entryRoom = static_cast<size_t>(std::min<uint64_t>(half / kRecordBytes, UINT32_MAX - 1));
-  if (!chunk.blobs.reserve(blobRoom) || !chunk.records.reserve(entryRoom)) return ERR_LOAD_MEMORY;
 
   LineBuffer line;
   for (;;) {
@@ -167,9 +178,12 @@ Status RunSet::load(TextInput& in) {
                         chunk.blobs.size() + chunk.records.memoryBytes() > budget_)) {
       if (Status status = writeRun(chunk)) return status;
     }
+    if (!makeRoom(chunk.blobs, chunk.blobs.size() + blobSize, blobRoom) ||
+        !makeRoom(chunk.records, chunk.records.recordCount() + 1, entryRoom)) {
+      return ERR_LOAD_MEMORY;
+    }
     const size_t at = chunk.blobs.size();
     char* blob = chunk.blobs.append(blobSize);
-    if (blob == nullptr) return ERR_LOAD_MEMORY;
     const RecordHeader header = {static_cast<uint32_t>(packer.size()),
                                  static_cast<uint32_t>(textSize),
                                  static_cast<uint32_t>(uint64_t{textSize} >> 32)};

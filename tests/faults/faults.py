@@ -8,6 +8,7 @@ nothing on standard error.
 
 inject    makes each system call the tool makes after it opens the input
           fail in turn, one per run (strace's fault injection);
+inject-runs  the same where the tool sorts in runs on disk;
 memory    runs it under address-space limits from far too small to enough
           (-13 where the input and its records do not fit);
 truncate  cuts a large input short at random moments while the tool runs;
@@ -86,11 +87,11 @@ class Checker:
         return not self.failures
 
 
-def run(args, cwd, preexec_fn=None, prefix=()):
+def run(args, cwd, preexec_fn=None, prefix=(), env=None):
     try:
         return subprocess.run(list(prefix) + [QARVEL] + list(args), cwd=cwd,
                               stdin=subprocess.DEVNULL, capture_output=True,
-                              preexec_fn=preexec_fn, timeout=120)
+                              preexec_fn=preexec_fn, timeout=120, env=env)
     except OSError:
         return None
 
@@ -130,12 +131,14 @@ def setup(scratch, lines):
     return sorted_bytes(scratch, data, KEYS), os.path.join(scratch, "out.txt")
 
 
-def inject(scratch):
-    """Each system call after the input is opened fails once, in turn."""
-    expected, out = setup(scratch, 50)
+def inject(scratch, lines=50, budget=None):
+    """Each system call after the input is opened fails once, in turn; with
+    a budget, in a run that sorts in runs on disk."""
+    expected, out = setup(scratch, lines)
+    env = dict(os.environ, QARVEL_MEMORY=budget) if budget else None
     trace = os.path.join(scratch, "trace.txt")
     subprocess.run(["strace", "-f", "-qq", "-o", trace, QARVEL, "in.txt", "out.txt"] + KEYS,
-                   cwd=scratch, check=True, capture_output=True)
+                   cwd=scratch, check=True, capture_output=True, env=env)
     os.remove(out)
     calls = []
     with open(trace) as f:
@@ -150,7 +153,9 @@ def inject(scratch):
     unnamed = None  # which openat makes the unnamed output file
     for i, (name, line) in enumerate(calls):
         seen[name] = seen.get(name, 0) + 1
-        if i >= first and name not in ("exit_group", "exit"):
+        # brk never fails with an error code (it answers with the break as
+        # it stands), so an injected one only fools the C library.
+        if i >= first and name not in ("exit_group", "exit", "brk"):
             targets.append((name, seen[name]))
         if name == "openat" and "O_TMPFILE" in line:
             unnamed = seen[name]
@@ -161,7 +166,7 @@ def inject(scratch):
             os.remove(out)
         prefix = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name,
                   "-e", "inject=%s:error=EIO:when=%d" % (name, n)]
-        result = run(["in.txt", "out.txt"] + KEYS, scratch, prefix=prefix)
+        result = run(["in.txt", "out.txt"] + KEYS, scratch, prefix=prefix, env=env)
         checker.check("%s #%d" % (name, n), result, out, [expected],
                       {-11, -12, -13, -14, -21, -22}, paths)
     # A file system without unnamed files: the output is written under a
@@ -172,12 +177,13 @@ def inject(scratch):
         before = set(os.listdir(scratch))
         prefix = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=openat",
                   "-e", "inject=openat:error=EOPNOTSUPP:when=%d" % unnamed]
-        result = run(["in.txt", "out.txt"] + KEYS, scratch, prefix=prefix)
+        result = run(["in.txt", "out.txt"] + KEYS, scratch, prefix=prefix, env=env)
         checker.check("no unnamed files", result, out, [expected], set(), paths)
         left = set(os.listdir(scratch)) - before - {"out.txt"}
         if left:
             checker.failures.append("no unnamed files: left %s" % sorted(left))
-    return checker.report("fault injection, one failing call a run")
+    return checker.report("fault injection, one failing call a run" +
+                          (", sorting in runs" if budget else ""))
 
 
 def memory(scratch):
@@ -297,14 +303,16 @@ def main():
     global QARVEL
     parser = argparse.ArgumentParser()
     parser.add_argument("--qarvel", required=True)
-    parser.add_argument("checks", nargs="*", default=["inject", "memory", "truncate", "kill"])
+    parser.add_argument("checks", nargs="*",
+                        default=["inject", "inject-runs", "memory", "truncate", "kill"])
     args = parser.parse_args()
     QARVEL = os.path.abspath(args.qarvel)
     ok = True
     for name in args.checks:
         scratch = tempfile.mkdtemp(prefix="qarvel-faults-")
         try:
-            checks = {"inject": inject, "memory": memory, "truncate": truncate, "kill": kill}
+            checks = {"inject": inject, "inject-runs": lambda s: inject(s, 8000, "256K"),
+                      "memory": memory, "truncate": truncate, "kill": kill}
             ok = checks[name](scratch) and ok
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
