@@ -1,7 +1,30 @@
-// What the platform supplies: files read at an offset, the existence test,
-// exclusive creation of the output, memory hints and standard output. One
-// POSIX and one Win32 implementation; nothing above this header knows
-// which. Only allocateBuffer takes memory at run time.
+// What the platform supplies, behind one interface: files read at an
+// offset, the existence test, exclusive creation of the output, memory
+// hints and standard output. One POSIX (platform_posix.cc) and one Win32
+// (platform_win32.cc) implementation; nothing above this header knows
+// which.
+//
+// A new platform provides, in one file of its own:
+//  - prepareProcess, processArguments, standardOutputForm, pathForMessage;
+//  - ScopedHandle::close, for the handles of its own open calls, and its
+//    own notion of a valid handle: only those reach ScopedHandle::reset;
+//  - InputFile::open, readAt and size: a regular file only, read at 64-bit
+//    offsets;
+//  - pathExists;
+//  - NewFile::create, write, place and discard, which never replace what
+//    stands at the path and leave no partial file there, however the run
+//    ends;
+//  - prepareLargeTable, faultInForWrite, allocateBuffer, freeBuffer (the
+//    first two may do nothing), and kLargeTableAlignment below;
+//  - writeStandardOutput.
+// The rules that need no system call (windows_rules.h, text_input.h) are
+// shared by all.
+//
+// Memory: allocateBuffer is the one large allocation, as large as a file.
+// Beside it the functions that take or give paths and texts hold them in
+// strings on the heap (processArguments, pathForMessage, standardOutputForm
+// on POSIX, NewFile's paths, and on Windows every path as UTF-16 and the
+// console's text), as much as those texts' length.
 #ifndef QARVEL_PLATFORM_PLATFORM_H_
 #define QARVEL_PLATFORM_PLATFORM_H_
 
@@ -51,22 +74,24 @@ TextForm standardOutputForm();
 std::string pathForMessage(const char* path, TextForm form);
 
 // An open file of the platform (a descriptor, a handle) that closes itself.
+// It knows no "no handle" value of its own: what is a valid handle is the
+// platform's business, and only a valid one is ever given to reset.
 class ScopedHandle {
  public:
-  static constexpr intptr_t kNone = -1;  // also INVALID_HANDLE_VALUE
-
   ScopedHandle() = default;
   ~ScopedHandle() { close(); }
   ScopedHandle(const ScopedHandle&) = delete;
   ScopedHandle& operator=(const ScopedHandle&) = delete;
 
+  // The handle held; meaningful only while isOpen().
   intptr_t get() const { return handle_; }
-  bool isOpen() const { return handle_ != kNone; }
+  bool isOpen() const { return open_; }
 
-  // Closes what it holds, if anything, and takes `handle`.
+  // Closes what it holds, if anything, and takes `handle`, an open file.
   void reset(intptr_t handle) {
     close();
     handle_ = handle;
+    open_ = true;
   }
 
   // Closes what it holds. False when closing reports a failure; true when
@@ -74,7 +99,8 @@ class ScopedHandle {
   bool close();
 
  private:
-  intptr_t handle_ = kNone;
+  intptr_t handle_ = 0;
+  bool open_ = false;
 };
 
 // Bytes that can be read at any offset.

@@ -104,10 +104,9 @@ bool InputFile::open(const char* path) {
 }
 
 bool ScopedHandle::close() {
-  if (handle_ == kNone) return true;
-  int fd = fdOf(handle_);
-  handle_ = kNone;
-  return ::close(fd) == 0;
+  if (!open_) return true;
+  open_ = false;
+  return ::close(fdOf(handle_)) == 0;
 }
 
 int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {

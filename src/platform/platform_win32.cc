@@ -144,10 +144,9 @@ bool InputFile::open(const char* path) {
 }
 
 bool ScopedHandle::close() {
-  if (handle_ == kNone) return true;
-  HANDLE handle = toHandle(handle_);
-  handle_ = kNone;
-  return CloseHandle(handle) != 0;
+  if (!open_) return true;
+  open_ = false;
+  return CloseHandle(toHandle(handle_)) != 0;
 }
 
 int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
