@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/new_name.h"
 
 // Older C library headers lack the Linux 5.14 advice; the kernel refuses
 // what it does not know, which is harmless here.
@@ -147,14 +148,13 @@ std::string folderOf(const std::string& path) {
 // Makes a hidden file of a new name in `folder`, for a file system that
 // has no unnamed files. Returns its descriptor, or -1.
 int createHiddenFile(const std::string& folder, std::string* name) {
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *name = folder + "/.qarvel-" + std::to_string(getpid()) + "-" +
-            std::to_string(serial++) + ".tmp";
-    int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+  int fd = -1;
+  createUnderNewName(static_cast<uint64_t>(getpid()), [&](const std::string& candidate) {
+    *name = folder + "/" + candidate;
+    fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 ? Creation::CREATED : errno == EEXIST ? Creation::NAME_TAKEN : Creation::FAILED;
+  });
+  return fd;
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/new_name.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
@@ -74,6 +76,35 @@ TEST(NewFileTest, RefusedWhereNoFileCanBeMade) {
     EXPECT_FALSE(out.create(path.c_str()));
   }
   EXPECT_EQ(dir.list(), std::vector<std::string>{"file.txt"});
+}
+
+TEST(NewNameTest, TakenNamesAreSkippedAFailureEndsAtOnce) {
+  struct Case {
+    std::vector<Creation> results;  // what the attempts come to, in turn
+    bool created;
+    size_t attempts;
+  };
+  const std::vector<Case> cases = {
+      {{Creation::CREATED}, true, 1},
+      {{Creation::NAME_TAKEN, Creation::NAME_TAKEN, Creation::CREATED}, true, 3},
+      {{Creation::NAME_TAKEN, Creation::FAILED, Creation::CREATED}, false, 2},
+      {std::vector<Creation>(150, Creation::NAME_TAKEN), false, 100},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    EXPECT_EQ(createUnderNewName(42, [&](const std::string& name) {
+                names.push_back(name);
+                return c.results[names.size() - 1];
+              }),
+              c.created);
+    ASSERT_EQ(names.size(), c.attempts);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size())
+        << "a name tried twice";
+    for (const std::string& name : names) {
+      EXPECT_EQ(name.rfind(".qarvel-42-", 0), 0u) << name;
+      EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+    }
+  }
 }
 
 TEST(PathExistsTest, AnythingAtThePathCounts) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/new_name.h"
 #include "platform/windows_rules.h"
 
 namespace qarvel {
@@ -200,22 +201,19 @@ bool NewFile::create(const char* path) {
   const size_t slash = target.find_last_of(u'\\');
   if (slash == std::u16string::npos || slash + 1 == target.size()) return false;
   // A hidden file of a new name beside the output, until it is whole.
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = ".qarvel-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(serial++) + ".tmp";
-    std::u16string temporary = target.substr(0, slash + 1) + std::u16string(name.begin(), name.end());
+  const std::u16string folder = target.substr(0, slash + 1);
+  return createUnderNewName(GetCurrentProcessId(), [&](const std::string& name) {
+    std::u16string temporary = folder + std::u16string(name.begin(), name.end());
     HANDLE handle = CreateFileW(asWide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      handle_.reset(reinterpret_cast<intptr_t>(handle));
-      path_ = windows::toUtf8(target);
-      temporary_ = windows::toUtf8(temporary);
-      return true;
+    if (handle == INVALID_HANDLE_VALUE) {
+      return GetLastError() == ERROR_FILE_EXISTS ? Creation::NAME_TAKEN : Creation::FAILED;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
+    handle_.reset(reinterpret_cast<intptr_t>(handle));
+    path_ = windows::toUtf8(target);
+    temporary_ = windows::toUtf8(temporary);
+    return Creation::CREATED;
+  });
 }
 
 bool NewFile::write(const char* data, size_t n) {
