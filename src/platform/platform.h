@@ -160,9 +160,13 @@ class OutputFile {
 
 // The output file. It is written where nobody sees it and appears at its
 // path only once it is whole, in one step that never replaces anything: a
-// run that ends early, however it ends, leaves nothing at the path. (On
-// Linux it leaves nothing at all; on Windows a run that is killed can leave
-// a hidden temporary file in the output's folder.)
+// run that ends early, however it ends, leaves nothing at the path. Nor
+// anything else, but for a hidden file of a killed run in these cases: on
+// POSIX the file has no name until it is placed, or a hidden one where the
+// file system has no unnamed files (which a killed run leaves); on Windows
+// it has a hidden name and is delete-pending until it is placed (a run
+// killed in the moment of placing, or on a file system that refuses
+// delete-pending files, leaves it).
 class NewFile final : public OutputFile {
  public:
   NewFile() = default;

@@ -4,6 +4,10 @@
 // characters it lacks.
 #include <windows.h>
 
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 #include "platform/platform.h"
 #include "platform/new_name.h"
 #include "platform/windows_rules.h"
@@ -192,6 +196,34 @@ std::u16string utf16Of(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Sets whether the open file `handle` goes when its last handle closes
+// (which a process that is killed closes too). False when the file system
+// refuses.
+bool setDeletePending(HANDLE handle, bool pending) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = pending ? TRUE : FALSE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
+}
+
+// Gives the open file `handle` the name `target` (a full path), unless
+// something stands there.
+bool renameWithoutReplacing(HANDLE handle, const std::u16string& target) {
+  const size_t nameBytes = target.size() * sizeof(char16_t);
+  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(char16_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(char16_t));
+  return SetFileInformationByHandle(handle, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != 0;
+}
+
+}  // namespace
+
 bool NewFile::create(const char* path) {
   discard();
   // A name with a colon in its last part is a stream inside a file, which
@@ -200,18 +232,24 @@ bool NewFile::create(const char* path) {
   if (windows::namesAStream(path) || !systemPath(path, &target)) return false;
   const size_t slash = target.find_last_of(u'\\');
   if (slash == std::u16string::npos || slash + 1 == target.size()) return false;
-  // A hidden file of a new name beside the output, until it is whole.
+  // A hidden file of a new name beside the output, until it is whole. It is
+  // delete-pending all that time: however the process ends, closing its
+  // handle removes it. DELETE access lets the handle mark it so and rename
+  // it.
   const std::u16string folder = target.substr(0, slash + 1);
   return createUnderNewName(GetCurrentProcessId(), [&](const std::string& name) {
     std::u16string temporary = folder + std::u16string(name.begin(), name.end());
-    HANDLE handle = CreateFileW(asWide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE handle = CreateFileW(asWide(temporary), GENERIC_WRITE | DELETE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       return GetLastError() == ERROR_FILE_EXISTS ? Creation::NAME_TAKEN : Creation::FAILED;
     }
     handle_.reset(reinterpret_cast<intptr_t>(handle));
     path_ = windows::toUtf8(target);
     temporary_ = windows::toUtf8(temporary);
+    // Where the file system refuses, the file is deleted by name instead,
+    // and only a killed run leaves it.
+    setDeletePending(handle, true);
     return Creation::CREATED;
   });
 }
@@ -223,24 +261,34 @@ bool NewFile::write(const char* data, size_t n) {
 NewFile::Placing NewFile::place() {
   // Not flushed to disk first, as on POSIX: the output is whole when it
   // appears, but a crash of the system may find its data not yet on disk.
-  if (!handle_.close()) {
-    DeleteFileW(asWide(utf16Of(temporary_)));
-    return Placing::WRITE_FAILED;
-  }
-  const std::u16string temporary = utf16Of(temporary_);
-  // Moved without replacing: the move fails where the name is taken.
-  if (!SetFileAttributesW(asWide(temporary), FILE_ATTRIBUTE_NORMAL) ||
-      !MoveFileExW(asWide(temporary), asWide(utf16Of(path_)), 0)) {
-    DeleteFileW(asWide(temporary));
+  HANDLE handle = toHandle(handle_.get());
+  // Shown like any other file, then kept, then moved to its path through
+  // its own handle, which fails where the name is taken. Only a process
+  // killed between the last two steps leaves the hidden file.
+  FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !setDeletePending(handle, false) ||
+      !renameWithoutReplacing(handle, utf16Of(path_))) {
+    discard();
     return Placing::PATH_TAKEN;
+  }
+  temporary_.clear();
+  if (!handle_.close()) {
+    // The file is at its path, and is not whole.
+    DeleteFileW(asWide(utf16Of(path_)));
+    return Placing::WRITE_FAILED;
   }
   return Placing::PLACED;
 }
 
 void NewFile::discard() {
   if (!handle_.isOpen()) return;
+  if (!temporary_.empty()) setDeletePending(toHandle(handle_.get()), true);
   handle_.close();
-  DeleteFileW(asWide(utf16Of(temporary_)));
+  // Where the file system kept it, by name.
+  if (!temporary_.empty()) DeleteFileW(asWide(utf16Of(temporary_)));
+  temporary_.clear();
 }
 
 void prepareLargeTable(void*, size_t) {}
