@@ -1,6 +1,6 @@
 // What the platform supplies, behind one interface: files read at an
 // offset, the existence test, exclusive creation of the output, memory
-// hints and standard output. One POSIX (platform_posix.cc) and one Win32
+// hints, scratch files and standard output. One POSIX (platform_posix.cc) and one Win32
 // (platform_win32.cc) implementation; nothing above this header knows
 // which.
 //
@@ -10,7 +10,9 @@
 //    own notion of a valid handle: only those reach ScopedHandle::reset;
 //  - InputFile::open, readAt and size: a regular file only, read at 64-bit
 //    offsets;
-//  - pathExists;
+//  - TemporaryFile::create, append, readAt and size: a scratch file that
+//    nothing can leave behind, whatever ends the process;
+//  - folderOf, pathExists;
 //  - NewFile::create, write, place and discard, which never replace what
 //    stands at the path and leave no partial file there, however the run
 //    ends;
@@ -143,6 +145,51 @@ class InputFile final : public RawInputFile {
  private:
   ScopedHandle handle_;
 };
+
+// A scratch file, for data the run writes and reads back (sorted runs). It
+// has no name that anything can see or keep: however the process ends,
+// nothing of it is left in its folder. On POSIX it is an unnamed file
+// (O_TMPFILE), or where the file system has none a file unlinked at once
+// after it is made; on Windows a hidden, temporary file that is deleted
+// when its handle closes. Offsets are 64-bit on every platform.
+class TemporaryFile final : public RawInputFile {
+ public:
+  TemporaryFile() = default;
+  ~TemporaryFile() override = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Makes a new, empty scratch file in `folder` (as folderOf gives it),
+  // closing any it had. False when the folder refuses it (missing, not a
+  // folder, not writable).
+  bool create(const char* folder);
+
+  // Writes all `n` bytes after those appended before. False on any
+  // failure (disk full, size limit, I/O); the file's content from there on
+  // is then undefined.
+  bool append(const char* data, size_t n);
+
+  // The number of bytes appended so far.
+  uint64_t appended() const { return appended_; }
+
+  // Closes the file, if open; nothing of it is left.
+  void close() {
+    handle_.close();
+    appended_ = 0;
+  }
+
+  int64_t readAt(uint64_t offset, char* buffer, size_t n) override;
+  int64_t size() override;
+
+ private:
+  ScopedHandle handle_;
+  uint64_t appended_ = 0;
+};
+
+// The folder that `path` names its file in, as the functions of this
+// header take it: "." for a bare name on POSIX; on Windows the full path
+// of the folder. Empty when `path` names no file of its own.
+std::string folderOf(const char* path);
 
 // True when the platform's attribute query for `path` succeeds, whatever
 // the path names (a file, a directory, a dangling symbolic link). A failing

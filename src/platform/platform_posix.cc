@@ -110,11 +110,13 @@ bool ScopedHandle::close() {
   return ::close(fdOf(handle_)) == 0;
 }
 
-int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
+namespace {
+
+// Reads up to `n` bytes at `offset` of `fd`, as RawInputFile::readAt.
+int64_t readAtOffset(int fd, uint64_t offset, char* buffer, size_t n) {
   size_t done = 0;
   while (done < n) {
-    ssize_t got = pread(fdOf(handle_.get()), buffer + done, n - done,
-                        static_cast<off_t>(offset + done));
+    ssize_t got = pread(fd, buffer + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -125,10 +127,73 @@ int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
   return static_cast<int64_t>(done);
 }
 
-int64_t InputFile::size() {
+// The size of the file open as `fd`, or -1.
+int64_t sizeOf(int fd) {
   struct stat st;
-  if (fstat(fdOf(handle_.get()), &st) != 0) return -1;
+  if (fstat(fd, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+}  // namespace
+
+int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
+  return readAtOffset(fdOf(handle_.get()), offset, buffer, n);
+}
+
+int64_t InputFile::size() { return sizeOf(fdOf(handle_.get())); }
+
+bool TemporaryFile::create(const char* folder) {
+  close();
+  // Unnamed from the start; where the file system has no unnamed files, a
+  // hidden file that loses its name at once (only a process killed in
+  // between leaves it).
+  int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string name;
+    createUnderNewName(static_cast<uint64_t>(getpid()), [&](const std::string& candidate) {
+      name = std::string(folder) + "/" + candidate;
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      return fd >= 0 ? Creation::CREATED : errno == EEXIST ? Creation::NAME_TAKEN : Creation::FAILED;
+    });
+    if (fd >= 0 && unlink(name.c_str()) != 0) {
+      ::close(fd);
+      return false;
+    }
+  }
+  if (fd < 0) return false;
+  handle_.reset(fd);
+  return true;
+}
+
+bool TemporaryFile::append(const char* data, size_t n) {
+  const int fd = fdOf(handle_.get());
+  while (n > 0) {
+    ssize_t put = pwrite(fd, data, n, static_cast<off_t>(appended_));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) return false;
+    data += put;
+    n -= static_cast<size_t>(put);
+    appended_ += static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+int64_t TemporaryFile::readAt(uint64_t offset, char* buffer, size_t n) {
+  return readAtOffset(fdOf(handle_.get()), offset, buffer, n);
+}
+
+int64_t TemporaryFile::size() { return sizeOf(fdOf(handle_.get())); }
+
+std::string folderOf(const char* path) {
+  // A path that ends in a slash names a folder, never a new file.
+  const std::string whole = path;
+  if (whole.empty() || whole.back() == '/') return "";
+  const size_t slash = whole.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : whole.substr(0, slash);
 }
 
 bool pathExists(const char* path) {
@@ -137,13 +202,6 @@ bool pathExists(const char* path) {
 }
 
 namespace {
-
-// The folder that `path` names its file in.
-std::string folderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Makes a hidden file of a new name in `folder`, for a file system that
 // has no unnamed files. Returns its descriptor, or -1.
@@ -161,11 +219,10 @@ int createHiddenFile(const std::string& folder, std::string* name) {
 
 bool NewFile::create(const char* path) {
   discard();
-  // A path that ends in a slash names a folder, never a new file.
-  if (*path == '\0' || path[std::strlen(path) - 1] == '/') return false;
+  const std::string folder = folderOf(path);
+  if (folder.empty()) return false;
   path_ = path;
   temporary_.clear();
-  const std::string folder = folderOf(path_);
   // An unnamed file is named at the end through /proc (a link from a
   // descriptor itself needs a privilege); without /proc, or where the file
   // system has no unnamed files, a hidden file of a new name serves.

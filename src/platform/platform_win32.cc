@@ -154,7 +154,10 @@ bool ScopedHandle::close() {
   return CloseHandle(toHandle(handle_)) != 0;
 }
 
-int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
+namespace {
+
+// Reads up to `n` bytes at `offset` of `handle`, as RawInputFile::readAt.
+int64_t readAtOffset(HANDLE handle, uint64_t offset, char* buffer, size_t n) {
   size_t done = 0;
   while (done < n) {
     OVERLAPPED at = {};
@@ -164,7 +167,7 @@ int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
     size_t left = n - done;
     DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
     DWORD got = 0;
-    if (!ReadFile(toHandle(handle_.get()), buffer + done, want, &got, &at)) {
+    if (!ReadFile(handle, buffer + done, want, &got, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return -1;
     }
@@ -174,10 +177,72 @@ int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
   return static_cast<int64_t>(done);
 }
 
-int64_t InputFile::size() {
+// The size of the file open as `handle`, or -1.
+int64_t sizeOf(HANDLE handle) {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(toHandle(handle_.get()), &size)) return -1;
+  if (!GetFileSizeEx(handle, &size)) return -1;
   return static_cast<int64_t>(size.QuadPart);
+}
+
+}  // namespace
+
+int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
+  return readAtOffset(toHandle(handle_.get()), offset, buffer, n);
+}
+
+int64_t InputFile::size() { return sizeOf(toHandle(handle_.get())); }
+
+bool TemporaryFile::create(const char* folder) {
+  close();
+  std::u16string where;
+  if (!systemPath(folder, &where)) return false;
+  if (where.back() != u'\\') where += u'\\';
+  // Deleted when its handle closes, which a process that is killed closes
+  // too; others may open it only to delete it. Hidden and temporary: kept
+  // in the cache where memory allows, never shown.
+  return createUnderNewName(GetCurrentProcessId(), [&](const std::string& name) {
+    const std::u16string path = where + std::u16string(name.begin(), name.end());
+    HANDLE handle = CreateFileW(
+        asWide(path), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+        CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return GetLastError() == ERROR_FILE_EXISTS ? Creation::NAME_TAKEN : Creation::FAILED;
+    }
+    handle_.reset(reinterpret_cast<intptr_t>(handle));
+    return Creation::CREATED;
+  });
+}
+
+bool TemporaryFile::append(const char* data, size_t n) {
+  HANDLE handle = toHandle(handle_.get());
+  while (n > 0) {
+    // At an offset of its own: a read moves the file pointer.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(appended_);
+    at.OffsetHigh = static_cast<DWORD>(appended_ >> 32);
+    DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+    DWORD put = 0;
+    if (!WriteFile(handle, data, chunk, &put, &at) || put == 0) return false;
+    data += put;
+    n -= put;
+    appended_ += put;
+  }
+  return true;
+}
+
+int64_t TemporaryFile::readAt(uint64_t offset, char* buffer, size_t n) {
+  return readAtOffset(toHandle(handle_.get()), offset, buffer, n);
+}
+
+int64_t TemporaryFile::size() { return sizeOf(toHandle(handle_.get())); }
+
+std::string folderOf(const char* path) {
+  std::u16string target;
+  if (windows::namesAStream(path) || !systemPath(path, &target)) return "";
+  const size_t slash = target.find_last_of(u'\\');
+  if (slash == std::u16string::npos || slash + 1 == target.size()) return "";
+  return windows::toUtf8(target.substr(0, slash + 1));
 }
 
 bool pathExists(const char* path) {

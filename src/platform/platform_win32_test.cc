@@ -1,12 +1,15 @@
 // What only the Windows platform has: names in any script and of any
-// length through the Unicode file calls, and streams inside files.
+// length through the Unicode file calls, streams inside files, files
+// deleted when a killed process's handles close.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/windows_rules.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
@@ -80,6 +83,63 @@ TEST(Win32PathsTest, AStreamInsideAFileIsNeverCreated) {
   }
   EXPECT_EQ(dir.read("out.txt"), "keep");
   EXPECT_EQ(dir.list(), std::vector<std::string>{"out.txt"});
+}
+
+TEST(Win32FolderOfTest, TheFullPathOfTheFolder) {
+  TempDir dir;
+  // The scratch folder's path is absolute, and ends in a backslash.
+  EXPECT_EQ(folderOf(dir.path("out.txt").c_str()), "\\\\?\\" + dir.path(""));
+  EXPECT_EQ(folderOf(dir.path("x/../out.txt").c_str()), "\\\\?\\" + dir.path(""));
+  EXPECT_EQ(folderOf(dir.path("out.txt:s").c_str()), "");
+  EXPECT_EQ(folderOf(dir.path("").c_str()), "");
+}
+
+// The folder that the child below makes its scratch file in.
+constexpr wchar_t kChildFolder[] = L"QARVEL_TEST_SCRATCH_FOLDER";
+
+// The child process of the test below, run by it alone: it makes a scratch
+// file, writes to it and waits to be killed.
+TEST(Win32TemporaryFileTest, ChildThatIsKilled) {
+  wchar_t folder[1024];
+  const DWORD length = GetEnvironmentVariableW(kChildFolder, folder, 1024);
+  if (length == 0 || length >= 1024) GTEST_SKIP() << "run by the test below only";
+  TemporaryFile file;
+  ASSERT_TRUE(file.create(windows::toUtf8(reinterpret_cast<const char16_t*>(folder)).c_str()));
+  const std::string data(1 << 20, 'x');
+  ASSERT_TRUE(file.append(data.data(), data.size()));
+  Sleep(120000);
+}
+
+TEST(Win32TemporaryFileTest, NothingLeftWhenTheProcessIsKilled) {
+  TempDir dir;
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"\"" + std::wstring(self) +
+                         L"\" --gtest_filter=Win32TemporaryFileTest.ChildThatIsKilled";
+  ASSERT_TRUE(SetEnvironmentVariableW(kChildFolder, fs::path(dir.path("")).wstring().c_str()));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child = {};
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableW(kChildFolder, nullptr);
+  ASSERT_TRUE(started);
+  // Killed once its file (hidden, but named while open) holds the data.
+  bool written = false;
+  for (int i = 0; i < 3000 && !written; ++i) {
+    for (const std::string& name : dir.list()) {
+      written = written || fs::file_size(native(dir, name)) == (1u << 20);
+    }
+    if (!written) Sleep(10);
+  }
+  TerminateProcess(child.hProcess, 9);
+  WaitForSingleObject(child.hProcess, 60000);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  EXPECT_TRUE(written);
+  // The system closes a killed process's handles as it ends it.
+  for (int i = 0; i < 100 && !dir.list().empty(); ++i) Sleep(50);
+  EXPECT_TRUE(dir.list().empty());
 }
 
 }  // namespace
