@@ -18,6 +18,7 @@
 //    ends;
 //  - prepareLargeTable, faultInForWrite, allocateBuffer, freeBuffer (the
 //    first two may do nothing), and kLargeTableAlignment below;
+//  - memoryFacts: the machine's memory and the process's address space;
 //  - writeStandardOutput.
 // The rules that need no system call (windows_rules.h, text_input.h) are
 // shared by all.
@@ -268,6 +269,25 @@ void faultInForWrite(void* base, size_t size);
 // Its content is undefined. freeBuffer gives it back.
 char* allocateBuffer(size_t size);
 void freeBuffer(char* buffer, size_t size);
+
+// What the machine and the process have of memory, in bytes, as the
+// platform tells them now; 0 where it cannot tell.
+struct MemoryFacts {
+  // The machine's physical memory.
+  uint64_t totalPhysical = 0;
+  // What of it can be had now without swapping (POSIX: MemAvailable of
+  // /proc/meminfo, else the free pages; Windows: the available physical
+  // memory).
+  uint64_t availablePhysical = 0;
+  // The address space the process can still take. POSIX: the room below
+  // RLIMIT_AS (by the process's size now) and RLIMIT_DATA (by its data
+  // now), the smaller, or without either limit what the architecture's
+  // user address space leaves (128 TiB on x86-64); Windows: the unreserved
+  // part of the process's address space (2 GiB at most for 32 bits, 4 GiB
+  // on a 64-bit system when large addresses are allowed).
+  uint64_t addressSpaceRoom = 0;
+};
+MemoryFacts memoryFacts();
 
 // Writes the bytes to standard output as they are, no byte added or
 // translated; where standardOutputForm() is UTF8 on Windows, they are

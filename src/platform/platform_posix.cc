@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -341,6 +343,63 @@ char* allocateBuffer(size_t size) {
 
 void freeBuffer(char* buffer, size_t size) {
   if (buffer != nullptr) munmap(buffer, roundUp(size == 0 ? 1 : size, kHugePage));
+}
+
+namespace {
+
+// The value, in bytes, of the line "`key`: <n> kB" of the /proc file
+// `file`; none when the file or the line is missing.
+std::optional<uint64_t> procKilobytes(const char* file, const char* key) {
+  FILE* in = fopen(file, "re");
+  if (in == nullptr) return std::nullopt;
+  std::optional<uint64_t> value;
+  char line[256];
+  const size_t keyLength = strlen(key);
+  while (fgets(line, sizeof line, in) != nullptr) {
+    if (strncmp(line, key, keyLength) != 0 || line[keyLength] != ':') continue;
+    unsigned long long kilobytes = 0;
+    if (sscanf(line + keyLength + 1, "%llu", &kilobytes) == 1) value = kilobytes * 1024;
+    break;
+  }
+  fclose(in);
+  return value;
+}
+
+// The room below the soft limit `resource`, of which `used` is taken; none
+// when it is unlimited or cannot be told.
+std::optional<uint64_t> roomBelowLimit(int resource, std::optional<uint64_t> used) {
+  rlimit limit;
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  const uint64_t cap = static_cast<uint64_t>(limit.rlim_cur);
+  const uint64_t taken = used.value_or(0);
+  return cap > taken ? cap - taken : 0;
+}
+
+}  // namespace
+
+MemoryFacts memoryFacts() {
+  MemoryFacts facts;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  if (pageSize > 0 && pages > 0) {
+    facts.totalPhysical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+  }
+  if (std::optional<uint64_t> available = procKilobytes("/proc/meminfo", "MemAvailable")) {
+    facts.availablePhysical = *available;
+  } else if (long freePages = sysconf(_SC_AVPHYS_PAGES); pageSize > 0 && freePages > 0) {
+    facts.availablePhysical = static_cast<uint64_t>(freePages) * static_cast<uint64_t>(pageSize);
+  }
+  // RLIMIT_AS counts the whole address space taken (VmSize), RLIMIT_DATA
+  // the private writable memory (VmData).
+  const std::optional<uint64_t> size = procKilobytes("/proc/self/status", "VmSize");
+  const uint64_t userSpace = sizeof(void*) == 8 ? uint64_t{1} << 47 : uint64_t{3} << 30;
+  facts.addressSpaceRoom = userSpace > size.value_or(0) ? userSpace - size.value_or(0) : 0;
+  for (std::optional<uint64_t> room :
+       {roomBelowLimit(RLIMIT_AS, size),
+        roomBelowLimit(RLIMIT_DATA, procKilobytes("/proc/self/status", "VmData"))}) {
+    if (room && *room < facts.addressSpaceRoom) facts.addressSpaceRoom = *room;
+  }
+  return facts;
 }
 
 void writeStandardOutput(const char* data, size_t n) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,45 @@ TEST(PosixTemporaryFileTest, AppendFailsPastTheFileSizeLimit) {
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(dir.list().empty());
+}
+
+TEST(PosixMemoryFactsTest, TheRoomBelowEachLimit) {
+  // Each limit set a little above what the process takes now: the room is
+  // at most that little, and more than nothing.
+  const uint64_t before = memoryFacts().addressSpaceRoom;
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    SCOPED_TRACE(resource);
+    const int status = inChildProcess([&](int) {
+      // Big enough for this test; the process's data now is well below it.
+      constexpr uint64_t kMargin = uint64_t{64} << 20;
+      rlimit limit;
+      if (getrlimit(resource, &limit) != 0) return 2;
+      const uint64_t room = memoryFacts().addressSpaceRoom;
+      // What the process takes now, as the limit counts it.
+      std::string key = resource == RLIMIT_AS ? "VmSize:" : "VmData:";
+      FILE* in = fopen("/proc/self/status", "r");
+      if (in == nullptr) return 3;
+      char line[256];
+      unsigned long long kilobytes = 0;
+      while (fgets(line, sizeof line, in) != nullptr) {
+        if (std::string(line).rfind(key, 0) == 0) sscanf(line + key.size(), "%llu", &kilobytes);
+      }
+      fclose(in);
+      limit.rlim_cur = static_cast<rlim_t>(kilobytes * 1024 + kMargin);
+      if (setrlimit(resource, &limit) != 0) return 4;
+      const uint64_t limited = memoryFacts().addressSpaceRoom;
+      if (limited > kMargin || limited < kMargin / 2 || limited > room) return 5;
+      return 0;
+    });
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  // Unlimited, the room is the user address space's.
+  rlimit as, data;
+  if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur == RLIM_INFINITY &&
+      getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur == RLIM_INFINITY) {
+    EXPECT_GT(before, uint64_t{1} << 40);
+  }
 }
 
 }  // namespace

@@ -190,6 +190,18 @@ TEST(TemporaryFileTest, RefusedWhereNoFolderIs) {
   EXPECT_EQ(dir.list(), std::vector<std::string>{"file.txt"});
 }
 
+TEST(MemoryFactsTest, ThePlatformTellsAllThree) {
+  const MemoryFacts facts = memoryFacts();
+  EXPECT_GT(facts.totalPhysical, uint64_t{16} << 20);
+  EXPECT_GT(facts.availablePhysical, 0u);
+  EXPECT_LE(facts.availablePhysical, facts.totalPhysical);
+  // Room for at least a buffer that this process can have.
+  EXPECT_GT(facts.addressSpaceRoom, uint64_t{16} << 20);
+  if (sizeof(void*) == 4) {
+    EXPECT_LE(facts.addressSpaceRoom, uint64_t{4} << 30);
+  }
+}
+
 TEST(BufferTest, HoldsWhatIsWritten) {
   const size_t size = size_t{5} << 20;
   char* buffer = allocateBuffer(size);

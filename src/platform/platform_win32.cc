@@ -370,6 +370,18 @@ void freeBuffer(char* buffer, size_t) {
   if (buffer != nullptr) VirtualFree(buffer, 0, MEM_RELEASE);
 }
 
+MemoryFacts memoryFacts() {
+  MemoryFacts facts;
+  MEMORYSTATUSEX status = {};
+  status.dwLength = sizeof status;
+  if (GlobalMemoryStatusEx(&status)) {
+    facts.totalPhysical = status.ullTotalPhys;
+    facts.availablePhysical = status.ullAvailPhys;
+    facts.addressSpaceRoom = status.ullAvailVirtual;
+  }
+  return facts;
+}
+
 void writeStandardOutput(const char* data, size_t n) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
