@@ -1,6 +1,7 @@
 // What the platform supplies, behind one interface: files read at an
 // offset, the existence test, exclusive creation of the output, memory
-// hints, scratch files and standard output. One POSIX (platform_posix.cc) and one Win32
+// hints and facts, scratch files, standard output and error, and the
+// environment. One POSIX (platform_posix.cc) and one Win32
 // (platform_win32.cc) implementation; nothing above this header knows
 // which.
 //
@@ -19,7 +20,8 @@
 //  - prepareLargeTable, faultInForWrite, allocateBuffer, freeBuffer (the
 //    first two may do nothing), and kLargeTableAlignment below;
 //  - memoryFacts: the machine's memory and the process's address space;
-//  - writeStandardOutput.
+//  - writeStandardOutput, standardErrorIsTerminal, writeStandardError,
+//    environmentVariable.
 // The rules that need no system call (windows_rules.h, text_input.h) are
 // shared by all.
 //
@@ -294,6 +296,20 @@ MemoryFacts memoryFacts();
 // UTF-8 and reach the console as characters. A failure is ignored: the
 // run's status stands.
 void writeStandardOutput(const char* data, size_t n);
+
+// True when standard error is a terminal (POSIX) or a console (Windows),
+// where a progress line that rewrites itself can be shown.
+bool standardErrorIsTerminal();
+
+// Writes `text`, UTF-8, to standard error: the bytes as they are, but on a
+// Windows console as characters, whatever its code page. A failure is
+// ignored.
+void writeStandardError(std::string_view text);
+
+// The value of the environment variable `name`, or none when it is not
+// set: the bytes as they are on POSIX; on Windows the variable of the
+// Unicode environment, as UTF-8.
+std::optional<std::string> environmentVariable(const char* name);
 
 }  // namespace qarvel
 

@@ -406,4 +406,16 @@ void writeStandardOutput(const char* data, size_t n) {
   writeAll(STDOUT_FILENO, data, n);
 }
 
+bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+void writeStandardError(std::string_view text) {
+  writeAll(STDERR_FILENO, text.data(), text.size());
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  const char* value = getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 }  // namespace qarvel

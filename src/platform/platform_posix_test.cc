@@ -1,6 +1,7 @@
 // What only the POSIX platform has: symbolic links, FIFOs, devices, files
 // cut short under an open descriptor, unnamed files, processes ended by a
 // signal, resource limits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,49 @@ TEST(PosixMemoryFactsTest, TheRoomBelowEachLimit) {
       getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur == RLIM_INFINITY) {
     EXPECT_GT(before, uint64_t{1} << 40);
   }
+}
+
+// Standard error on `fd` while `body` runs.
+template <typename Body>
+void withStandardError(int fd, Body body) {
+  const int saved = dup(STDERR_FILENO);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(fd, STDERR_FILENO), STDERR_FILENO);
+  body();
+  dup2(saved, STDERR_FILENO);
+  ::close(saved);
+}
+
+TEST(PosixStandardErrorTest, ATerminalOrBytesAsTheyAre) {
+  TempDir dir;
+  const std::string path = dir.write("err.txt", "");
+  const int file = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(file, 0);
+  withStandardError(file, [] {
+    EXPECT_FALSE(standardErrorIsTerminal());
+    writeStandardError("12% \xE8\xA1\xA8\r");
+  });
+  ::close(file);
+  EXPECT_EQ(dir.read("err.txt"), "12% \xE8\xA1\xA8\r");
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int side = ::open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  withStandardError(side, [] { EXPECT_TRUE(standardErrorIsTerminal()); });
+  ::close(side);
+  ::close(terminal);
+}
+
+TEST(PosixEnvironmentTest, TheBytesAsTheyAreOrNone) {
+  const char* name = "QARVEL_TEST_VARIABLE";
+  for (const std::string& value : {std::string("na\xC3\xAFve \xFF"), std::string()}) {
+    ASSERT_EQ(setenv(name, value.c_str(), 1), 0);
+    EXPECT_EQ(environmentVariable(name), value);
+  }
+  unsetenv(name);
+  EXPECT_EQ(environmentVariable(name), std::nullopt);
 }
 
 }  // namespace

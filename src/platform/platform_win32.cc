@@ -382,8 +382,12 @@ MemoryFacts memoryFacts() {
   return facts;
 }
 
-void writeStandardOutput(const char* data, size_t n) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+// Writes the bytes to the standard handle `which` as they are; to a
+// console, as the characters of their UTF-8. A failure is ignored.
+void writeStandardHandle(DWORD which, const char* data, size_t n) {
+  HANDLE out = GetStdHandle(which);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   DWORD mode;
   if (GetConsoleMode(out, &mode)) {
@@ -395,6 +399,41 @@ void writeStandardOutput(const char* data, size_t n) {
     return;
   }
   writeAll(out, data, n);
+}
+
+}  // namespace
+
+void writeStandardOutput(const char* data, size_t n) {
+  writeStandardHandle(STD_OUTPUT_HANDLE, data, n);
+}
+
+bool standardErrorIsTerminal() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void writeStandardError(std::string_view text) {
+  writeStandardHandle(STD_ERROR_HANDLE, text.data(), text.size());
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  std::u16string wideName;
+  if (!windows::toUtf16(name, &wideName) || wideName.empty()) return std::nullopt;
+  // The size changes if another thread sets the variable meanwhile: asked
+  // again then.
+  std::u16string value(64, u'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD got = GetEnvironmentVariableW(asWide(wideName),
+                                              reinterpret_cast<wchar_t*>(value.data()),
+                                              static_cast<DWORD>(value.size()));
+    if (got == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (got < value.size()) {
+      value.resize(got);
+      return windows::toUtf8(value);
+    }
+    value.assign(got, u'\0');  // `got` counts the closing NUL here
+  }
 }
 
 }  // namespace qarvel

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,46 @@ TEST(Win32TemporaryFileTest, NothingLeftWhenTheProcessIsKilled) {
   // The system closes a killed process's handles as it ends it.
   for (int i = 0; i < 100 && !dir.list().empty(); ++i) Sleep(50);
   EXPECT_TRUE(dir.list().empty());
+}
+
+TEST(Win32StandardErrorTest, AFileTakesTheBytesAsTheyAre) {
+  TempDir dir;
+  const std::string path = dir.write("err.txt", "");
+  HANDLE file = CreateFileW(fs::u8path(path).wstring().c_str(), GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_ERROR_HANDLE, file);
+  const bool terminal = standardErrorIsTerminal();
+  writeStandardError("12% \xE8\xA1\xA8\r");
+  SetStdHandle(STD_ERROR_HANDLE, saved);
+  CloseHandle(file);
+  EXPECT_FALSE(terminal);
+  EXPECT_EQ(dir.read("err.txt"), "12% \xE8\xA1\xA8\r");
+}
+
+TEST(Win32EnvironmentTest, TheUnicodeEnvironmentAsUtf8) {
+  struct Case {
+    std::wstring name;
+    std::string utf8Name;
+    std::wstring value;
+    std::string utf8Value;
+  };
+  const std::vector<Case> cases = {
+      {L"QARVEL_TEST_VARIABLE", "QARVEL_TEST_VARIABLE", L"na\u00EFve \u8868 \U0001F600",
+       "na\xC3\xAFve \xE8\xA1\xA8 \xF0\x9F\x98\x80"},
+      {L"QARVEL_T\u00C9ST", "QARVEL_T\xC3\x89ST", L"x", "x"},
+      {L"QARVEL_TEST_VARIABLE", "QARVEL_TEST_VARIABLE", L"", ""},
+      {L"QARVEL_TEST_VARIABLE", "QARVEL_TEST_VARIABLE", std::wstring(1000, L'v'),
+       std::string(1000, 'v')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8Name + "=" + c.utf8Value.substr(0, 20));
+    ASSERT_TRUE(SetEnvironmentVariableW(c.name.c_str(), c.value.c_str()));
+    EXPECT_EQ(environmentVariable(c.utf8Name.c_str()), c.utf8Value);
+    SetEnvironmentVariableW(c.name.c_str(), nullptr);
+    EXPECT_EQ(environmentVariable(c.utf8Name.c_str()), std::nullopt);
+  }
 }
 
 }  // namespace
