@@ -22,13 +22,15 @@
 //  - memoryFacts: the machine's memory and the process's address space;
 //  - writeStandardOutput, standardErrorIsTerminal, writeStandardError,
 //    environmentVariable.
-// The rules that need no system call (windows_rules.h, text_input.h) are
-// shared by all.
+// What needs no system call is shared by all: the hidden files' new names
+// (new_name.h), UTF-8 (utf8.h), the rules of Windows text and paths
+// (windows_rules.h) and text-mode reading (text_input.h).
 //
 // Memory: allocateBuffer is the one large allocation, as large as a file.
 // Beside it the functions that take or give paths and texts hold them in
 // strings on the heap (processArguments, pathForMessage, standardOutputForm
-// on POSIX, NewFile's paths, and on Windows every path as UTF-16 and the
+// on POSIX, folderOf, the names NewFile and TemporaryFile make, the value
+// of environmentVariable, and on Windows every path as UTF-16 and the
 // console's text), as much as those texts' length.
 #ifndef QARVEL_PLATFORM_PLATFORM_H_
 #define QARVEL_PLATFORM_PLATFORM_H_
