@@ -5,6 +5,7 @@
 
 #include "status/status.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 
 namespace qarvel {
 namespace {
@@ -135,8 +136,9 @@ class Printer {
     if (form_ == TextForm::UTF8) {
       // Back over continuation bytes to the lead byte of the last character.
       while (keep < 4 && keep < used_ && (buffer_[used_ - 1 - keep] & 0xC0) == 0x80) ++keep;
-      const unsigned char lead = static_cast<unsigned char>(buffer_[used_ - 1 - keep]);
-      const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      // A byte that starts no character goes out as it is.
+      const size_t length =
+          utf8SequenceLength(static_cast<unsigned char>(buffer_[used_ - 1 - keep]));
       keep = length > keep + 1 ? keep + 1 : 0;
     }
     used_ -= keep;
@@ -180,21 +182,22 @@ class StandardOutputFile final : public OutputFile {
 
 }  // namespace
 
+void printUsage(OutputFile& out, TextForm form) { Printer(out, form).usage(); }
+
 void printUsage() {
   StandardOutputFile standardOutput;
-  Printer(standardOutput, standardOutputForm()).usage();
+  printUsage(standardOutput, standardOutputForm());
 }
 
-void writeFailure(Status status, const char* path, OutputFile& out, TextForm form) {
-  Printer printer(out, form);
-  printer.format(messageText(status), status, path);
-  printer.usage();
+Status reportFailure(Status status, const char* path, OutputFile& out, TextForm form) {
+  Printer(out, form).format(messageText(status), status, path);
+  printUsage(out, form);
+  return status;
 }
 
 Status reportFailure(Status status, const char* path) {
   StandardOutputFile standardOutput;
-  writeFailure(status, path, standardOutput, standardOutputForm());
-  return status;
+  return reportFailure(status, path, standardOutput, standardOutputForm());
 }
 
 }  // namespace qarvel

@@ -12,16 +12,19 @@
 
 namespace qarvel {
 
-// Prints the usage text: three lines and an empty line.
+// Prints the usage text, three lines and an empty line, to `out` in `form`.
+void printUsage(OutputFile& out, TextForm form);
+
+// Prints the usage text on standard output, in the form it takes.
 void printUsage();
 
-// Prints the message for `status` (with `path` where the message names a
-// path), then the usage text. Returns `status`.
-Status reportFailure(Status status, const char* path = "");
+// Prints the message line for `status` (with `path` where the message
+// names a path), then the usage text (printUsage), to `out` in `form`.
+// Returns `status`.
+Status reportFailure(Status status, const char* path, OutputFile& out, TextForm form);
 
-// Writes what reportFailure prints to `out`, in `form`.
-void writeFailure(Status status, const char* path, OutputFile& out,
-                  TextForm form = TextForm::SHIFT_JIS);
+// The same on standard output, in the form it takes.
+Status reportFailure(Status status, const char* path = "");
 
 }  // namespace qarvel
 

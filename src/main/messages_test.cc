@@ -6,23 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "testing/memory_output.h"
+
 namespace qarvel {
 namespace {
 
-class MemoryOutput final : public OutputFile {
- public:
-  bool write(const char* data, size_t n) override {
-    bytes.append(data, n);
-    writes.emplace_back(data, n);
-    return true;
-  }
-  std::string bytes;
-  std::vector<std::string> writes;
-};
+using testing::MemoryOutput;
 
 std::string failure(Status status, const std::string& path) {
   MemoryOutput out;
-  writeFailure(status, path.c_str(), out);
+  reportFailure(status, path.c_str(), out, TextForm::SHIFT_JIS);
   return out.bytes;
 }
 
@@ -70,7 +63,7 @@ TEST(MessagesTest, EveryStatusHasItsMessageThenTheUsage) {
 TEST(MessagesTest, TheCodeAndThePathGoInWhole) {
   // A code that no step returns still prints in full.
   MemoryOutput out;
-  writeFailure(static_cast<Status>(INT32_MIN), "", out);
+  reportFailure(static_cast<Status>(INT32_MIN), "", out, TextForm::SHIFT_JIS);
   EXPECT_EQ(out.bytes.substr(0, 12), "-2147483648:");
   // A path longer than the message buffer arrives whole.
   const std::string path(10000, 'p');
@@ -81,7 +74,7 @@ TEST(MessagesTest, TheCodeAndThePathGoInWhole) {
 
 TEST(MessagesTest, TheUtf8FormForATerminal) {
   MemoryOutput out;
-  writeFailure(ERR_INPUT_OPEN, "in.txt", out, TextForm::UTF8);
+  reportFailure(ERR_INPUT_OPEN, "in.txt", out, TextForm::UTF8);
   EXPECT_EQ(out.bytes,
             "-11:インプットファイルオープンエラー[in.txt]\r\n"
             "usage：>qarvel input_file output_file {s|l|d}{U|D]フィールド名・・\r\n"
@@ -100,7 +93,7 @@ TEST(MessagesTest, UTF8GoesOutInWholeCharacters) {
       for (int i = 0; i < 3000; ++i) s += "\xE8\xA1\xA8";  // 表
       return s;
     }();
-    writeFailure(ERR_OUTPUT_OPEN, path.c_str(), out, TextForm::UTF8);
+    reportFailure(ERR_OUTPUT_OPEN, path.c_str(), out, TextForm::UTF8);
     EXPECT_NE(out.bytes.find("[" + path + "]"), std::string::npos);
     ASSERT_GT(out.writes.size(), 1u);
     for (const std::string& chunk : out.writes) {

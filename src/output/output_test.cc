@@ -11,12 +11,14 @@
 #include "order/order.h"
 #include "records/records.h"
 #include "testing/reading_model.h"
+#include "testing/memory_output.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
 namespace {
 
 using testing::openText;
+using testing::MemoryOutput;
 using testing::TempDir;
 
 TEST(CheckOutputAbsentTest, AnythingAtThePathCounts) {
@@ -28,22 +30,6 @@ TEST(CheckOutputAbsentTest, AnythingAtThePathCounts) {
   EXPECT_EQ(checkOutputAbsent(dir.path("no/such/dir.txt").c_str()), 0);
   EXPECT_EQ(dir.read("file.txt"), "keep");
 }
-
-// Collects what is written; fails from the `fail_at`-th write on.
-class MemoryOutput final : public OutputFile {
- public:
-  explicit MemoryOutput(int failAt = -1) : fail_at_(failAt) {}
-  bool write(const char* data, size_t n) override {
-    if (writes_++ == fail_at_) return false;
-    bytes += std::string(data, n);
-    return true;
-  }
-  std::string bytes;
-
- private:
-  int fail_at_;
-  int writes_ = 0;
-};
 
 // An input held in memory, loaded with one ascending text key on field
 // "k" and sorted.

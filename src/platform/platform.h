@@ -1,7 +1,37 @@
-// What the platform supplies: files read at an offset, the existence test,
-// exclusive creation of the output, memory hints and standard output. One
-// POSIX and one Win32 implementation; nothing above this header knows
-// which. Only allocateBuffer takes memory at run time.
+// What the platform supplies, behind one interface: files read at an
+// offset, the existence test, exclusive creation of the output, memory
+// hints and facts, scratch files, standard output and error, and the
+// environment. One POSIX (platform_posix.cc) and one Win32
+// (platform_win32.cc) implementation; nothing above this header knows
+// which.
+//
+// A new platform provides, in one file of its own:
+//  - prepareProcess, processArguments, standardOutputForm, pathForMessage;
+//  - ScopedHandle::close, for the handles of its own open calls, and its
+//    own notion of a valid handle: only those reach ScopedHandle::reset;
+//  - InputFile::open, readAt and size: a regular file only, read at 64-bit
+//    offsets;
+//  - TemporaryFile::create, append, readAt and size: a scratch file that
+//    nothing can leave behind, whatever ends the process;
+//  - folderOf, pathExists;
+//  - NewFile::create, write, place and discard, which never replace what
+//    stands at the path and leave no partial file there, however the run
+//    ends;
+//  - prepareLargeTable, faultInForWrite, allocateBuffer, freeBuffer (the
+//    first two may do nothing), and kLargeTableAlignment below;
+//  - memoryFacts: the machine's memory and the process's address space;
+//  - writeStandardOutput, standardErrorIsTerminal, writeStandardError,
+//    environmentVariable.
+// What needs no system call is shared by all: the hidden files' new names
+// (new_name.h), UTF-8 (utf8.h), the rules of Windows text and paths
+// (windows_rules.h) and text-mode reading (text_input.h).
+//
+// Memory: allocateBuffer is the one large allocation, as large as a file.
+// Beside it the functions that take or give paths and texts hold them in
+// strings on the heap (processArguments, pathForMessage, standardOutputForm
+// on POSIX, folderOf, the names NewFile and TemporaryFile make, the value
+// of environmentVariable, and on Windows every path as UTF-16 and the
+// console's text), as much as those texts' length.
 #ifndef QARVEL_PLATFORM_PLATFORM_H_
 #define QARVEL_PLATFORM_PLATFORM_H_
 
@@ -51,22 +81,24 @@ TextForm standardOutputForm();
 std::string pathForMessage(const char* path, TextForm form);
 
 // An open file of the platform (a descriptor, a handle) that closes itself.
+// It knows no "no handle" value of its own: what is a valid handle is the
+// platform's business, and only a valid one is ever given to reset.
 class ScopedHandle {
  public:
-  static constexpr intptr_t kNone = -1;  // also INVALID_HANDLE_VALUE
-
   ScopedHandle() = default;
   ~ScopedHandle() { close(); }
   ScopedHandle(const ScopedHandle&) = delete;
   ScopedHandle& operator=(const ScopedHandle&) = delete;
 
+  // The handle held; meaningful only while isOpen().
   intptr_t get() const { return handle_; }
-  bool isOpen() const { return handle_ != kNone; }
+  bool isOpen() const { return open_; }
 
-  // Closes what it holds, if anything, and takes `handle`.
+  // Closes what it holds, if anything, and takes `handle`, an open file.
   void reset(intptr_t handle) {
     close();
     handle_ = handle;
+    open_ = true;
   }
 
   // Closes what it holds. False when closing reports a failure; true when
@@ -74,7 +106,8 @@ class ScopedHandle {
   bool close();
 
  private:
-  intptr_t handle_ = kNone;
+  intptr_t handle_ = 0;
+  bool open_ = false;
 };
 
 // Bytes that can be read at any offset.
@@ -118,6 +151,51 @@ class InputFile final : public RawInputFile {
   ScopedHandle handle_;
 };
 
+// A scratch file, for data the run writes and reads back (sorted runs). It
+// has no name that anything can see or keep: however the process ends,
+// nothing of it is left in its folder. On POSIX it is an unnamed file
+// (O_TMPFILE), or where the file system has none a file unlinked at once
+// after it is made; on Windows a hidden, temporary file that is deleted
+// when its handle closes. Offsets are 64-bit on every platform.
+class TemporaryFile final : public RawInputFile {
+ public:
+  TemporaryFile() = default;
+  ~TemporaryFile() override = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Makes a new, empty scratch file in `folder` (as folderOf gives it),
+  // closing any it had. False when the folder refuses it (missing, not a
+  // folder, not writable).
+  bool create(const char* folder);
+
+  // Writes all `n` bytes after those appended before. False on any
+  // failure (disk full, size limit, I/O); the file's content from there on
+  // is then undefined.
+  bool append(const char* data, size_t n);
+
+  // The number of bytes appended so far.
+  uint64_t appended() const { return appended_; }
+
+  // Closes the file, if open; nothing of it is left.
+  void close() {
+    handle_.close();
+    appended_ = 0;
+  }
+
+  int64_t readAt(uint64_t offset, char* buffer, size_t n) override;
+  int64_t size() override;
+
+ private:
+  ScopedHandle handle_;
+  uint64_t appended_ = 0;
+};
+
+// The folder that `path` names its file in, as the functions of this
+// header take it: "." for a bare name on POSIX; on Windows the full path
+// of the folder. Empty when `path` names no file of its own.
+std::string folderOf(const char* path);
+
 // True when the platform's attribute query for `path` succeeds, whatever
 // the path names (a file, a directory, a dangling symbolic link). A failing
 // query counts as absent.
@@ -134,9 +212,13 @@ class OutputFile {
 
 // The output file. It is written where nobody sees it and appears at its
 // path only once it is whole, in one step that never replaces anything: a
-// run that ends early, however it ends, leaves nothing at the path. (On
-// Linux it leaves nothing at all; on Windows a run that is killed can leave
-// a hidden temporary file in the output's folder.)
+// run that ends early, however it ends, leaves nothing at the path. Nor
+// anything else, but for a hidden file of a killed run in these cases: on
+// POSIX the file has no name until it is placed, or a hidden one where the
+// file system has no unnamed files (which a killed run leaves); on Windows
+// it has a hidden name and is delete-pending until it is placed (a run
+// killed in the moment of placing, or on a file system that refuses
+// delete-pending files, leaves it).
 class NewFile final : public OutputFile {
  public:
   NewFile() = default;
@@ -192,53 +274,44 @@ void faultInForWrite(void* base, size_t size);
 char* allocateBuffer(size_t size);
 void freeBuffer(char* buffer, size_t size);
 
-// A scratch file for the sort's runs, beside the output: nothing the user
-// sees, and nothing left behind however the process ends (Linux: an
-// unnamed file; where the file system has none, or on Windows, a hidden
-// file that the system deletes when the process lets go of it).
-class TemporaryFile final : public RawInputFile {
- public:
-  TemporaryFile() = default;
-  ~TemporaryFile() override = default;
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  // Makes a new, empty file in the folder of `path`. False when the folder
-  // refuses it.
-  bool createBeside(const char* path);
-
-  // Appends all `n` bytes. False on any failure (disk full, I/O).
-  bool append(const char* data, size_t n);
-
-  int64_t readAt(uint64_t offset, char* buffer, size_t n) override;
-  int64_t size() override { return static_cast<int64_t>(size_); }
-
- private:
-  ScopedHandle handle_;
-  uint64_t size_ = 0;  // bytes appended
-};
-
-// What the machine and the process have of memory, in bytes: the
-// physical memory in all and what is free of it now, and the room left
-// for the process's own address space (its limit, or on a 32-bit
-// process what is free of its 2 or 4 GiB). UINT64_MAX where a figure
-// cannot be told or has no limit.
+// What the machine and the process have of memory, in bytes, as the
+// platform tells them now; 0 where it cannot tell.
 struct MemoryFacts {
-  uint64_t totalPhysical;
-  uint64_t availablePhysical;
-  uint64_t addressSpace;
+  // The machine's physical memory.
+  uint64_t totalPhysical = 0;
+  // What of it can be had now without swapping (POSIX: MemAvailable of
+  // /proc/meminfo, else the free pages; Windows: the available physical
+  // memory).
+  uint64_t availablePhysical = 0;
+  // The address space the process can still take. POSIX: the room below
+  // RLIMIT_AS (by the process's size now) and RLIMIT_DATA (by its data
+  // now), the smaller, or without either limit what the architecture's
+  // user address space leaves (128 TiB on x86-64); Windows: the unreserved
+  // part of the process's address space (2 GiB at most for 32 bits, 4 GiB
+  // on a 64-bit system when large addresses are allowed).
+  uint64_t addressSpaceRoom = 0;
 };
 MemoryFacts memoryFacts();
-
-// The value of the environment variable `name` (UTF-8 on Windows), or
-// none when it is not set.
-std::optional<std::string> environmentVariable(const char* name);
 
 // Writes the bytes to standard output as they are, no byte added or
 // translated; where standardOutputForm() is UTF8 on Windows, they are
 // UTF-8 and reach the console as characters. A failure is ignored: the
 // run's status stands.
 void writeStandardOutput(const char* data, size_t n);
+
+// True when standard error is a terminal (POSIX) or a console (Windows),
+// where a progress line that rewrites itself can be shown.
+bool standardErrorIsTerminal();
+
+// Writes `text`, UTF-8, to standard error: the bytes as they are, but on a
+// Windows console as characters, whatever its code page. A failure is
+// ignored.
+void writeStandardError(std::string_view text);
+
+// The value of the environment variable `name`, or none when it is not
+// set: the bytes as they are on POSIX; on Windows the variable of the
+// Unicode environment, as UTF-8.
+std::optional<std::string> environmentVariable(const char* name);
 
 }  // namespace qarvel
 

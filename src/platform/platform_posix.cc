@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/new_name.h"
 
 // Older C library headers lack the Linux 5.14 advice; the kernel refuses
 // what it does not know, which is harmless here.
@@ -120,20 +122,95 @@ bool InputFile::open(const char* path) {
 }
 
 bool ScopedHandle::close() {
-  if (handle_ == kNone) return true;
-  int fd = fdOf(handle_);
-  handle_ = kNone;
-  return ::close(fd) == 0;
+  if (!open_) return true;
+  open_ = false;
+  return ::close(fdOf(handle_)) == 0;
 }
+
+namespace {
+
+// Reads up to `n` bytes at `offset` of `fd`, as RawInputFile::readAt.
+int64_t readAtOffset(int fd, uint64_t offset, char* buffer, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = pread(fd, buffer + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+// The size of the file open as `fd`, or -1.
+int64_t sizeOf(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+}  // namespace
 
 int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
-  return readAtFd(fdOf(handle_.get()), offset, buffer, n);
+  return readAtOffset(fdOf(handle_.get()), offset, buffer, n);
 }
 
-int64_t InputFile::size() {
-  struct stat st;
-  if (fstat(fdOf(handle_.get()), &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_size);
+int64_t InputFile::size() { return sizeOf(fdOf(handle_.get())); }
+
+bool TemporaryFile::create(const char* folder) {
+  close();
+  // Unnamed from the start; where the file system has no unnamed files, a
+  // hidden file that loses its name at once (only a process killed in
+  // between leaves it).
+  int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string name;
+    createUnderNewName(static_cast<uint64_t>(getpid()), [&](const std::string& candidate) {
+      name = std::string(folder) + "/" + candidate;
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      return fd >= 0 ? Creation::CREATED : errno == EEXIST ? Creation::NAME_TAKEN : Creation::FAILED;
+    });
+    if (fd >= 0 && unlink(name.c_str()) != 0) {
+      ::close(fd);
+      return false;
+    }
+  }
+  if (fd < 0) return false;
+  handle_.reset(fd);
+  return true;
+}
+
+bool TemporaryFile::append(const char* data, size_t n) {
+  const int fd = fdOf(handle_.get());
+  while (n > 0) {
+    ssize_t put = pwrite(fd, data, n, static_cast<off_t>(appended_));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) return false;
+    data += put;
+    n -= static_cast<size_t>(put);
+    appended_ += static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+int64_t TemporaryFile::readAt(uint64_t offset, char* buffer, size_t n) {
+  return readAtOffset(fdOf(handle_.get()), offset, buffer, n);
+}
+
+int64_t TemporaryFile::size() { return sizeOf(fdOf(handle_.get())); }
+
+std::string folderOf(const char* path) {
+  // A path that ends in a slash names a folder, never a new file.
+  const std::string whole = path;
+  if (whole.empty() || whole.back() == '/') return "";
+  const size_t slash = whole.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : whole.substr(0, slash);
 }
 
 bool pathExists(const char* path) {
@@ -143,36 +220,26 @@ bool pathExists(const char* path) {
 
 namespace {
 
-// The folder that `path` names its file in.
-std::string folderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes a hidden file of a new name in `folder`, opened with `access`,
-// for a file system that has no unnamed files. Returns its descriptor, or
-// -1.
-int createHiddenFile(const std::string& folder, std::string* name, int access = O_WRONLY) {
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *name = folder + "/.qarvel-" + std::to_string(getpid()) + "-" +
-            std::to_string(serial++) + ".tmp";
-    int fd = ::open(name->c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+// Makes a hidden file of a new name in `folder`, for a file system that
+// has no unnamed files. Returns its descriptor, or -1.
+int createHiddenFile(const std::string& folder, std::string* name) {
+  int fd = -1;
+  createUnderNewName(static_cast<uint64_t>(getpid()), [&](const std::string& candidate) {
+    *name = folder + "/" + candidate;
+    fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 ? Creation::CREATED : errno == EEXIST ? Creation::NAME_TAKEN : Creation::FAILED;
+  });
+  return fd;
 }
 
 }  // namespace
 
 bool NewFile::create(const char* path) {
   discard();
-  // A path that ends in a slash names a folder, never a new file.
-  if (*path == '\0' || path[std::strlen(path) - 1] == '/') return false;
+  const std::string folder = folderOf(path);
+  if (folder.empty()) return false;
   path_ = path;
   temporary_.clear();
-  const std::string folder = folderOf(path_);
   // An unnamed file is named at the end through /proc (a link from a
   // descriptor itself needs a privilege); without /proc, or where the file
   // system has no unnamed files, a hidden file of a new name serves.
@@ -293,80 +360,77 @@ void freeBuffer(char* buffer, size_t size) {
   if (buffer != nullptr) munmap(buffer, roundUp(size == 0 ? 1 : size, kHugePage));
 }
 
-bool TemporaryFile::createBeside(const char* path) {
-  size_ = 0;
-  const std::string folder = folderOf(path);
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A hidden name, gone at once: the open file alone holds the data.
-    std::string name;
-    fd = createHiddenFile(folder, &name, O_RDWR);
-    if (fd >= 0) unlink(name.c_str());
+namespace {
+
+// The value, in bytes, of the line "`key`: <n> kB" of the /proc file
+// `file`; none when the file or the line is missing.
+std::optional<uint64_t> procKilobytes(const char* file, const char* key) {
+  FILE* in = fopen(file, "re");
+  if (in == nullptr) return std::nullopt;
+  std::optional<uint64_t> value;
+  char line[256];
+  const size_t keyLength = strlen(key);
+  while (fgets(line, sizeof line, in) != nullptr) {
+    if (strncmp(line, key, keyLength) != 0 || line[keyLength] != ':') continue;
+    unsigned long long kilobytes = 0;
+    if (sscanf(line + keyLength + 1, "%llu", &kilobytes) == 1) value = kilobytes * 1024;
+    break;
   }
-  if (fd < 0) return false;
-  handle_.reset(fd);
-  return true;
+  fclose(in);
+  return value;
 }
 
-bool TemporaryFile::append(const char* data, size_t n) {
-  const int fd = fdOf(handle_.get());
-  while (n > 0) {
-    ssize_t put = pwrite(fd, data, n, static_cast<off_t>(size_));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (put == 0) return false;
-    data += put;
-    n -= static_cast<size_t>(put);
-    size_ += static_cast<uint64_t>(put);
-  }
-  return true;
+// The room below the soft limit `resource`, of which `used` is taken; none
+// when it is unlimited or cannot be told.
+std::optional<uint64_t> roomBelowLimit(int resource, std::optional<uint64_t> used) {
+  rlimit limit;
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  const uint64_t cap = static_cast<uint64_t>(limit.rlim_cur);
+  const uint64_t taken = used.value_or(0);
+  return cap > taken ? cap - taken : 0;
 }
 
-int64_t TemporaryFile::readAt(uint64_t offset, char* buffer, size_t n) {
-  return readAtFd(fdOf(handle_.get()), offset, buffer, n);
-}
+}  // namespace
 
 MemoryFacts memoryFacts() {
-  MemoryFacts facts = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0) {
+  MemoryFacts facts;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  if (pageSize > 0 && pages > 0) {
     facts.totalPhysical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
   }
-  // What the kernel counts as available, page cache that can go included.
-  if (FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    unsigned long long kib;
-    while (std::fgets(line, sizeof line, meminfo) != nullptr) {
-      if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
-        facts.availablePhysical = static_cast<uint64_t>(kib) << 10;
-        break;
-      }
-    }
-    std::fclose(meminfo);
+  if (std::optional<uint64_t> available = procKilobytes("/proc/meminfo", "MemAvailable")) {
+    facts.availablePhysical = *available;
+  } else if (long freePages = sysconf(_SC_AVPHYS_PAGES); pageSize > 0 && freePages > 0) {
+    facts.availablePhysical = static_cast<uint64_t>(freePages) * static_cast<uint64_t>(pageSize);
   }
-  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-    struct rlimit limit;
-    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<uint64_t>(limit.rlim_cur) < facts.addressSpace) {
-      facts.addressSpace = static_cast<uint64_t>(limit.rlim_cur);
-    }
-  }
-  if (sizeof(void*) == 4 && facts.addressSpace > (uint64_t{3} << 30)) {
-    facts.addressSpace = uint64_t{3} << 30;
+  // RLIMIT_AS counts the whole address space taken (VmSize), RLIMIT_DATA
+  // the private writable memory (VmData).
+  const std::optional<uint64_t> size = procKilobytes("/proc/self/status", "VmSize");
+  const uint64_t userSpace = sizeof(void*) == 8 ? uint64_t{1} << 47 : uint64_t{3} << 30;
+  facts.addressSpaceRoom = userSpace > size.value_or(0) ? userSpace - size.value_or(0) : 0;
+  for (std::optional<uint64_t> room :
+       {roomBelowLimit(RLIMIT_AS, size),
+        roomBelowLimit(RLIMIT_DATA, procKilobytes("/proc/self/status", "VmData"))}) {
+    if (room && *room < facts.addressSpaceRoom) facts.addressSpaceRoom = *room;
   }
   return facts;
 }
 
-std::optional<std::string> environmentVariable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
 void writeStandardOutput(const char* data, size_t n) {
   writeAll(STDOUT_FILENO, data, n);
+}
+
+bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+void writeStandardError(std::string_view text) {
+  writeAll(STDERR_FILENO, text.data(), text.size());
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  const char* value = getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
 }
 
 }  // namespace qarvel

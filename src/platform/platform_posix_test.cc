@@ -1,9 +1,17 @@
 // What only the POSIX platform has: symbolic links, FIFOs, devices, files
-// cut short under an open descriptor.
+// cut short under an open descriptor, unnamed files, processes ended by a
+// signal, resource limits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +56,156 @@ TEST(PosixInputFileTest, AFileCutShortReadsShortNeverFaults) {
   EXPECT_EQ(file.readAt(0, buffer.data(), buffer.size()), 1000);
   EXPECT_EQ(file.readAt(4096, buffer.data(), 100), 0);
   EXPECT_EQ(file.size(), 1000);
+}
+
+TEST(PosixFolderOfTest, TheFolderOfAFileOrNone) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"out.txt", "."}, {"/out.txt", "/"}, {"a/b/out.txt", "a/b"},
+      {"/a/out.txt", "/a"}, {"a/", ""}, {"", ""},
+  };
+  for (const auto& [path, folder] : cases) EXPECT_EQ(folderOf(path.c_str()), folder) << path;
+}
+
+// Runs `child` in a process of its own; returns how it ended (waitpid).
+template <typename Child>
+int inChildProcess(Child child, int* ready = nullptr) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    ::close(pipeEnds[0]);
+    _exit(child(pipeEnds[1]));
+  }
+  ::close(pipeEnds[1]);
+  if (ready != nullptr) {
+    char byte;
+    *ready = read(pipeEnds[0], &byte, 1) == 1;
+    kill(pid, SIGKILL);
+  }
+  ::close(pipeEnds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(PosixTemporaryFileTest, NamelessWhileOpenNothingLeftWhenKilled) {
+  TempDir dir;
+  int ready = 0;
+  const int status = inChildProcess(
+      [&](int readyFd) {
+        TemporaryFile file;
+        const std::string data(1 << 20, 'x');
+        if (!file.create(dir.path("").c_str()) || !file.append(data.data(), data.size()) ||
+            !dir.list().empty()) {
+          return 1;
+        }
+        if (write(readyFd, "r", 1) != 1) return 1;
+        pause();
+        return 0;
+      },
+      &ready);
+  EXPECT_TRUE(ready);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_TRUE(dir.list().empty());
+}
+
+TEST(PosixTemporaryFileTest, AppendFailsPastTheFileSizeLimit) {
+  TempDir dir;
+  const int status = inChildProcess([&](int) {
+    prepareProcess();  // the limit's signal would end the process
+    const rlimit limit = {4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    TemporaryFile file;
+    const std::string data(4096, 'x');
+    if (!file.create(dir.path("").c_str())) return 3;
+    if (!file.append(data.data(), data.size())) return 4;
+    return file.append("y", 1) ? 5 : 0;
+  });
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(dir.list().empty());
+}
+
+TEST(PosixMemoryFactsTest, TheRoomBelowEachLimit) {
+  // Each limit set a little above what the process takes now: the room is
+  // at most that little, and more than nothing.
+  const uint64_t before = memoryFacts().addressSpaceRoom;
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    SCOPED_TRACE(resource);
+    const int status = inChildProcess([&](int) {
+      // Big enough for this test; the process's data now is well below it.
+      constexpr uint64_t kMargin = uint64_t{64} << 20;
+      rlimit limit;
+      if (getrlimit(resource, &limit) != 0) return 2;
+      const uint64_t room = memoryFacts().addressSpaceRoom;
+      // What the process takes now, as the limit counts it.
+      std::string key = resource == RLIMIT_AS ? "VmSize:" : "VmData:";
+      FILE* in = fopen("/proc/self/status", "r");
+      if (in == nullptr) return 3;
+      char line[256];
+      unsigned long long kilobytes = 0;
+      while (fgets(line, sizeof line, in) != nullptr) {
+        if (std::string(line).rfind(key, 0) == 0) sscanf(line + key.size(), "%llu", &kilobytes);
+      }
+      fclose(in);
+      limit.rlim_cur = static_cast<rlim_t>(kilobytes * 1024 + kMargin);
+      if (setrlimit(resource, &limit) != 0) return 4;
+      const uint64_t limited = memoryFacts().addressSpaceRoom;
+      if (limited > kMargin || limited < kMargin / 2 || limited > room) return 5;
+      return 0;
+    });
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  // Unlimited, the room is the user address space's.
+  rlimit as, data;
+  if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur == RLIM_INFINITY &&
+      getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur == RLIM_INFINITY) {
+    EXPECT_GT(before, uint64_t{1} << 40);
+  }
+}
+
+// Standard error on `fd` while `body` runs.
+template <typename Body>
+void withStandardError(int fd, Body body) {
+  const int saved = dup(STDERR_FILENO);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(fd, STDERR_FILENO), STDERR_FILENO);
+  body();
+  dup2(saved, STDERR_FILENO);
+  ::close(saved);
+}
+
+TEST(PosixStandardErrorTest, ATerminalOrBytesAsTheyAre) {
+  TempDir dir;
+  const std::string path = dir.write("err.txt", "");
+  const int file = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(file, 0);
+  withStandardError(file, [] {
+    EXPECT_FALSE(standardErrorIsTerminal());
+    writeStandardError("12% \xE8\xA1\xA8\r");
+  });
+  ::close(file);
+  EXPECT_EQ(dir.read("err.txt"), "12% \xE8\xA1\xA8\r");
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int side = ::open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  withStandardError(side, [] { EXPECT_TRUE(standardErrorIsTerminal()); });
+  ::close(side);
+  ::close(terminal);
+}
+
+TEST(PosixEnvironmentTest, TheBytesAsTheyAreOrNone) {
+  const char* name = "QARVEL_TEST_VARIABLE";
+  for (const std::string& value : {std::string("na\xC3\xAFve \xFF"), std::string()}) {
+    ASSERT_EQ(setenv(name, value.c_str(), 1), 0);
+    EXPECT_EQ(environmentVariable(name), value);
+  }
+  unsetenv(name);
+  EXPECT_EQ(environmentVariable(name), std::nullopt);
 }
 
 }  // namespace

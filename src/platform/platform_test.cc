@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/new_name.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
@@ -76,6 +79,35 @@ TEST(NewFileTest, RefusedWhereNoFileCanBeMade) {
   EXPECT_EQ(dir.list(), std::vector<std::string>{"file.txt"});
 }
 
+TEST(NewNameTest, TakenNamesAreSkippedAFailureEndsAtOnce) {
+  struct Case {
+    std::vector<Creation> results;  // what the attempts come to, in turn
+    bool created;
+    size_t attempts;
+  };
+  const std::vector<Case> cases = {
+      {{Creation::CREATED}, true, 1},
+      {{Creation::NAME_TAKEN, Creation::NAME_TAKEN, Creation::CREATED}, true, 3},
+      {{Creation::NAME_TAKEN, Creation::FAILED, Creation::CREATED}, false, 2},
+      {std::vector<Creation>(150, Creation::NAME_TAKEN), false, 100},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    EXPECT_EQ(createUnderNewName(42, [&](const std::string& name) {
+                names.push_back(name);
+                return c.results[names.size() - 1];
+              }),
+              c.created);
+    ASSERT_EQ(names.size(), c.attempts);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size())
+        << "a name tried twice";
+    for (const std::string& name : names) {
+      EXPECT_EQ(name.rfind(".qarvel-42-", 0), 0u) << name;
+      EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+    }
+  }
+}
+
 TEST(PathExistsTest, AnythingAtThePathCounts) {
   TempDir dir;
   dir.write("file.txt", "");
@@ -108,6 +140,65 @@ TEST(InputFileTest, OpensFilesOnly) {
     SCOPED_TRACE(path);
     InputFile file;
     EXPECT_FALSE(file.open(path.c_str()));
+  }
+}
+
+TEST(TemporaryFileTest, ReadsBackWhatWasAppendedAndLeavesNothing) {
+  TempDir dir;
+  const std::string folder = folderOf(dir.path("out.txt").c_str());
+  ASSERT_FALSE(folder.empty());
+  std::string expected;
+  {
+    TemporaryFile file;
+    ASSERT_TRUE(file.create(folder.c_str()));
+    std::string block(100000, '\0');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 23);
+    char buffer[16];
+    // Reads between the appends take nothing from where the next goes.
+    for (const std::string& piece : {std::string("head"), block, std::string("tail")}) {
+      ASSERT_TRUE(file.append(piece.data(), piece.size()));
+      expected += piece;
+      EXPECT_EQ(file.readAt(0, buffer, 4), 4);
+    }
+    EXPECT_EQ(file.appended(), expected.size());
+    EXPECT_EQ(file.size(), static_cast<int64_t>(expected.size()));
+    std::string all(expected.size() + 10, '\0');
+    ASSERT_EQ(file.readAt(0, all.data(), all.size()), static_cast<int64_t>(expected.size()));
+    all.resize(expected.size());
+    EXPECT_TRUE(all == expected);
+    EXPECT_EQ(std::string(buffer, file.readAt(99999, buffer, 8)), expected.substr(99999, 8));
+    EXPECT_EQ(std::string(buffer, file.readAt(expected.size() - 2, buffer, 8)), "il");
+    // Offsets are 64-bit: 4 GiB on is past the end, not back at the start.
+    EXPECT_EQ(file.readAt((uint64_t{1} << 32) + 1, buffer, 8), 0);
+    // A second file in the same folder is a file of its own.
+    TemporaryFile other;
+    ASSERT_TRUE(other.create(folder.c_str()));
+    EXPECT_TRUE(other.append("x", 1));
+    EXPECT_EQ(other.size(), 1);
+  }
+  EXPECT_TRUE(dir.list().empty());
+}
+
+TEST(TemporaryFileTest, RefusedWhereNoFolderIs) {
+  TempDir dir;
+  dir.write("file.txt", "keep");
+  for (const std::string& folder : {dir.path("missing"), dir.path("file.txt")}) {
+    SCOPED_TRACE(folder);
+    TemporaryFile file;
+    EXPECT_FALSE(file.create(folder.c_str()));
+  }
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"file.txt"});
+}
+
+TEST(MemoryFactsTest, ThePlatformTellsAllThree) {
+  const MemoryFacts facts = memoryFacts();
+  EXPECT_GT(facts.totalPhysical, uint64_t{16} << 20);
+  EXPECT_GT(facts.availablePhysical, 0u);
+  EXPECT_LE(facts.availablePhysical, facts.totalPhysical);
+  // Room for at least a buffer that this process can have.
+  EXPECT_GT(facts.addressSpaceRoom, uint64_t{16} << 20);
+  if (sizeof(void*) == 4) {
+    EXPECT_LE(facts.addressSpaceRoom, uint64_t{4} << 30);
   }
 }
 

@@ -4,7 +4,12 @@
 // characters it lacks.
 #include <windows.h>
 
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 #include "platform/platform.h"
+#include "platform/new_name.h"
 #include "platform/windows_rules.h"
 
 namespace qarvel {
@@ -166,20 +171,100 @@ bool InputFile::open(const char* path) {
 }
 
 bool ScopedHandle::close() {
-  if (handle_ == kNone) return true;
-  HANDLE handle = toHandle(handle_);
-  handle_ = kNone;
-  return CloseHandle(handle) != 0;
+  if (!open_) return true;
+  open_ = false;
+  return CloseHandle(toHandle(handle_)) != 0;
 }
+
+namespace {
+
+// Reads up to `n` bytes at `offset` of `handle`, as RawInputFile::readAt.
+int64_t readAtOffset(HANDLE handle, uint64_t offset, char* buffer, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    OVERLAPPED at = {};
+    uint64_t position = offset + done;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    size_t left = n - done;
+    DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer + done, want, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<int64_t>(done);
+}
+
+// The size of the file open as `handle`, or -1.
+int64_t sizeOf(HANDLE handle) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) return -1;
+  return static_cast<int64_t>(size.QuadPart);
+}
+
+}  // namespace
 
 int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
-  return readAtHandle(toHandle(handle_.get()), offset, buffer, n);
+  return readAtOffset(toHandle(handle_.get()), offset, buffer, n);
 }
 
-int64_t InputFile::size() {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(toHandle(handle_.get()), &size)) return -1;
-  return static_cast<int64_t>(size.QuadPart);
+int64_t InputFile::size() { return sizeOf(toHandle(handle_.get())); }
+
+bool TemporaryFile::create(const char* folder) {
+  close();
+  std::u16string where;
+  if (!systemPath(folder, &where)) return false;
+  if (where.back() != u'\\') where += u'\\';
+  // Deleted when its handle closes, which a process that is killed closes
+  // too; others may open it only to delete it. Hidden and temporary: kept
+  // in the cache where memory allows, never shown.
+  return createUnderNewName(GetCurrentProcessId(), [&](const std::string& name) {
+    const std::u16string path = where + std::u16string(name.begin(), name.end());
+    HANDLE handle = CreateFileW(
+        asWide(path), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+        CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return GetLastError() == ERROR_FILE_EXISTS ? Creation::NAME_TAKEN : Creation::FAILED;
+    }
+    handle_.reset(reinterpret_cast<intptr_t>(handle));
+    return Creation::CREATED;
+  });
+}
+
+bool TemporaryFile::append(const char* data, size_t n) {
+  HANDLE handle = toHandle(handle_.get());
+  while (n > 0) {
+    // At an offset of its own: a read moves the file pointer.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(appended_);
+    at.OffsetHigh = static_cast<DWORD>(appended_ >> 32);
+    DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+    DWORD put = 0;
+    if (!WriteFile(handle, data, chunk, &put, &at) || put == 0) return false;
+    data += put;
+    n -= put;
+    appended_ += put;
+  }
+  return true;
+}
+
+int64_t TemporaryFile::readAt(uint64_t offset, char* buffer, size_t n) {
+  return readAtOffset(toHandle(handle_.get()), offset, buffer, n);
+}
+
+int64_t TemporaryFile::size() { return sizeOf(toHandle(handle_.get())); }
+
+std::string folderOf(const char* path) {
+  std::u16string target;
+  if (windows::namesAStream(path) || !systemPath(path, &target)) return "";
+  const size_t slash = target.find_last_of(u'\\');
+  if (slash == std::u16string::npos || slash + 1 == target.size()) return "";
+  return windows::toUtf8(target.substr(0, slash + 1));
 }
 
 bool pathExists(const char* path) {
@@ -198,6 +283,34 @@ std::u16string utf16Of(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Sets whether the open file `handle` goes when its last handle closes
+// (which a process that is killed closes too). False when the file system
+// refuses.
+bool setDeletePending(HANDLE handle, bool pending) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = pending ? TRUE : FALSE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
+}
+
+// Gives the open file `handle` the name `target` (a full path), unless
+// something stands there.
+bool renameWithoutReplacing(HANDLE handle, const std::u16string& target) {
+  const size_t nameBytes = target.size() * sizeof(char16_t);
+  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(char16_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(char16_t));
+  return SetFileInformationByHandle(handle, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != 0;
+}
+
+}  // namespace
+
 bool NewFile::create(const char* path) {
   discard();
   // A name with a colon in its last part is a stream inside a file, which
@@ -206,23 +319,26 @@ bool NewFile::create(const char* path) {
   if (windows::namesAStream(path) || !systemPath(path, &target)) return false;
   const size_t slash = target.find_last_of(u'\\');
   if (slash == std::u16string::npos || slash + 1 == target.size()) return false;
-  // A hidden file of a new name beside the output, until it is whole.
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = ".qarvel-" + std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(serial++) + ".tmp";
-    std::u16string temporary = target.substr(0, slash + 1) + std::u16string(name.begin(), name.end());
-    HANDLE handle = CreateFileW(asWide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      handle_.reset(reinterpret_cast<intptr_t>(handle));
-      path_ = windows::toUtf8(target);
-      temporary_ = windows::toUtf8(temporary);
-      return true;
+  // A hidden file of a new name beside the output, until it is whole. It is
+  // delete-pending all that time: however the process ends, closing its
+  // handle removes it. DELETE access lets the handle mark it so and rename
+  // it.
+  const std::u16string folder = target.substr(0, slash + 1);
+  return createUnderNewName(GetCurrentProcessId(), [&](const std::string& name) {
+    std::u16string temporary = folder + std::u16string(name.begin(), name.end());
+    HANDLE handle = CreateFileW(asWide(temporary), GENERIC_WRITE | DELETE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return GetLastError() == ERROR_FILE_EXISTS ? Creation::NAME_TAKEN : Creation::FAILED;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
+    handle_.reset(reinterpret_cast<intptr_t>(handle));
+    path_ = windows::toUtf8(target);
+    temporary_ = windows::toUtf8(temporary);
+    // Where the file system refuses, the file is deleted by name instead,
+    // and only a killed run leaves it.
+    setDeletePending(handle, true);
+    return Creation::CREATED;
+  });
 }
 
 bool NewFile::write(const char* data, size_t n) {
@@ -232,24 +348,34 @@ bool NewFile::write(const char* data, size_t n) {
 NewFile::Placing NewFile::place() {
   // Not flushed to disk first, as on POSIX: the output is whole when it
   // appears, but a crash of the system may find its data not yet on disk.
-  if (!handle_.close()) {
-    DeleteFileW(asWide(utf16Of(temporary_)));
-    return Placing::WRITE_FAILED;
-  }
-  const std::u16string temporary = utf16Of(temporary_);
-  // Moved without replacing: the move fails where the name is taken.
-  if (!SetFileAttributesW(asWide(temporary), FILE_ATTRIBUTE_NORMAL) ||
-      !MoveFileExW(asWide(temporary), asWide(utf16Of(path_)), 0)) {
-    DeleteFileW(asWide(temporary));
+  HANDLE handle = toHandle(handle_.get());
+  // Shown like any other file, then kept, then moved to its path through
+  // its own handle, which fails where the name is taken. Only a process
+  // killed between the last two steps leaves the hidden file.
+  FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !setDeletePending(handle, false) ||
+      !renameWithoutReplacing(handle, utf16Of(path_))) {
+    discard();
     return Placing::PATH_TAKEN;
+  }
+  temporary_.clear();
+  if (!handle_.close()) {
+    // The file is at its path, and is not whole.
+    DeleteFileW(asWide(utf16Of(path_)));
+    return Placing::WRITE_FAILED;
   }
   return Placing::PLACED;
 }
 
 void NewFile::discard() {
   if (!handle_.isOpen()) return;
+  if (!temporary_.empty()) setDeletePending(toHandle(handle_.get()), true);
   handle_.close();
-  DeleteFileW(asWide(utf16Of(temporary_)));
+  // Where the file system kept it, by name.
+  if (!temporary_.empty()) DeleteFileW(asWide(utf16Of(temporary_)));
+  temporary_.clear();
 }
 
 void prepareLargeTable(void*, size_t) {}
@@ -266,82 +392,24 @@ void freeBuffer(char* buffer, size_t) {
   if (buffer != nullptr) VirtualFree(buffer, 0, MEM_RELEASE);
 }
 
-bool TemporaryFile::createBeside(const char* path) {
-  size_ = 0;
-  std::u16string target;
-  if (!systemPath(path, &target)) return false;
-  const size_t slash = target.find_last_of(u'\\');
-  if (slash == std::u16string::npos) return false;
-  // Deleted by the system when the last handle to it closes, which the end
-  // of the process does however it comes.
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = ".qarvel-" + std::to_string(GetCurrentProcessId()) + "-run" +
-                       std::to_string(serial++) + ".tmp";
-    std::u16string temporary =
-        target.substr(0, slash + 1) + std::u16string(name.begin(), name.end());
-    HANDLE handle = CreateFileW(asWide(temporary), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
-                                    FILE_FLAG_DELETE_ON_CLOSE,
-                                nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      handle_.reset(reinterpret_cast<intptr_t>(handle));
-      return true;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
-}
-
-bool TemporaryFile::append(const char* data, size_t n) {
-  while (n > 0) {
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(size_);
-    at.OffsetHigh = static_cast<DWORD>(size_ >> 32);
-    DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-    DWORD put = 0;
-    if (!WriteFile(toHandle(handle_.get()), data, chunk, &put, &at) || put == 0) return false;
-    data += put;
-    n -= put;
-    size_ += put;
-  }
-  return true;
-}
-
-int64_t TemporaryFile::readAt(uint64_t offset, char* buffer, size_t n) {
-  return readAtHandle(toHandle(handle_.get()), offset, buffer, n);
-}
-
 MemoryFacts memoryFacts() {
-  MemoryFacts facts = {UINT64_MAX, UINT64_MAX, UINT64_MAX};
+  MemoryFacts facts;
   MEMORYSTATUSEX status = {};
   status.dwLength = sizeof status;
   if (GlobalMemoryStatusEx(&status)) {
     facts.totalPhysical = status.ullTotalPhys;
     facts.availablePhysical = status.ullAvailPhys;
-    // A 32-bit process has 2 GiB (4 GiB where large addresses are allowed)
-    // of its own; a 64-bit one, far more than memory.
-    facts.addressSpace = status.ullAvailVirtual;
+    facts.addressSpaceRoom = status.ullAvailVirtual;
   }
   return facts;
 }
 
-std::optional<std::string> environmentVariable(const char* name) {
-  std::u16string wide;
-  if (!windows::toUtf16(name, &wide)) return std::nullopt;
-  const DWORD need = GetEnvironmentVariableW(asWide(wide), nullptr, 0);
-  if (need == 0) return std::nullopt;
-  std::u16string value(need, u'\0');
-  const DWORD got =
-      GetEnvironmentVariableW(asWide(wide), reinterpret_cast<wchar_t*>(value.data()), need);
-  if (got == 0 || got >= need) return std::nullopt;
-  value.resize(got);
-  return windows::toUtf8(value);
-}
+namespace {
 
-void writeStandardOutput(const char* data, size_t n) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+// Writes the bytes to the standard handle `which` as they are; to a
+// console, as the characters of their UTF-8. A failure is ignored.
+void writeStandardHandle(DWORD which, const char* data, size_t n) {
+  HANDLE out = GetStdHandle(which);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   DWORD mode;
   if (GetConsoleMode(out, &mode)) {
@@ -353,6 +421,41 @@ void writeStandardOutput(const char* data, size_t n) {
     return;
   }
   writeAll(out, data, n);
+}
+
+}  // namespace
+
+void writeStandardOutput(const char* data, size_t n) {
+  writeStandardHandle(STD_OUTPUT_HANDLE, data, n);
+}
+
+bool standardErrorIsTerminal() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void writeStandardError(std::string_view text) {
+  writeStandardHandle(STD_ERROR_HANDLE, text.data(), text.size());
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  std::u16string wideName;
+  if (!windows::toUtf16(name, &wideName) || wideName.empty()) return std::nullopt;
+  // The size changes if another thread sets the variable meanwhile: asked
+  // again then.
+  std::u16string value(64, u'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD got = GetEnvironmentVariableW(asWide(wideName),
+                                              reinterpret_cast<wchar_t*>(value.data()),
+                                              static_cast<DWORD>(value.size()));
+    if (got == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (got < value.size()) {
+      value.resize(got);
+      return windows::toUtf8(value);
+    }
+    value.assign(got, u'\0');  // `got` counts the closing NUL here
+  }
 }
 
 }  // namespace qarvel

@@ -1,5 +1,7 @@
 #include "platform/windows_rules.h"
 
+#include "platform/utf8.h"
+
 namespace qarvel::windows {
 
 std::string toUtf8(std::u16string_view text) {
@@ -39,8 +41,7 @@ bool toUtf16(std::string_view text, std::u16string* out) {
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                    : lead < 0xF5 ? 4 : 0;
+    const size_t length = utf8SequenceLength(lead);
     if (length == 0 || text.size() - i < length) return false;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {

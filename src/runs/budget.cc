@@ -34,9 +34,10 @@ bool parseMemorySize(std::string_view text, uint64_t* bytes) {
 }
 
 uint64_t defaultBudget(const MemoryFacts& facts) {
-  uint64_t budget = facts.availablePhysical;
-  if (facts.totalPhysical != UINT64_MAX) budget = std::min(budget, facts.totalPhysical / 4 * 3);
-  if (facts.addressSpace != UINT64_MAX) budget = std::min(budget, facts.addressSpace / 2);
+  uint64_t budget = UINT64_MAX;
+  if (facts.availablePhysical != 0) budget = facts.availablePhysical;
+  if (facts.totalPhysical != 0) budget = std::min(budget, facts.totalPhysical / 4 * 3);
+  if (facts.addressSpaceRoom != 0) budget = std::min(budget, facts.addressSpaceRoom / 2);
   return std::max(budget, kMinimumBudget);
 }
 

@@ -22,8 +22,8 @@ bool parseMemorySize(std::string_view text, uint64_t* bytes);
 
 // The default budget: the physical memory free now, at most three
 // quarters of all of it, and at most half the room left in the process's
-// address space (where one large block must fit among others); never
-// below kMinimumBudget.
+// address space (where one large block must fit among others); a figure
+// the platform cannot tell (0) sets no bound; never below kMinimumBudget.
 uint64_t defaultBudget(const MemoryFacts& facts);
 
 // The budget of the run: `setting` (QARVEL_MEMORY's value) where given,

@@ -36,15 +36,15 @@ TEST(ParseMemorySizeTest, NumbersWithBinaryUnits) {
 
 TEST(MemoryBudgetTest, TheSettingOrTheMachinesShare) {
   const uint64_t gib = uint64_t{1} << 30;
-  const MemoryFacts facts = {16 * gib, 10 * gib, UINT64_MAX};
+  const MemoryFacts facts = {16 * gib, 10 * gib, 0};
   uint64_t budget;
   ASSERT_TRUE(memoryBudget(std::nullopt, facts, &budget));
   EXPECT_EQ(budget, 10 * gib);  // what is free
-  ASSERT_TRUE(memoryBudget(std::nullopt, {16 * gib, 15 * gib, UINT64_MAX}, &budget));
+  ASSERT_TRUE(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 0}, &budget));
   EXPECT_EQ(budget, 12 * gib);  // three quarters of all
   ASSERT_TRUE(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 2 * gib}, &budget));
   EXPECT_EQ(budget, gib);  // half the address space left
-  ASSERT_TRUE(memoryBudget(std::nullopt, {UINT64_MAX, UINT64_MAX, UINT64_MAX}, &budget));
+  ASSERT_TRUE(memoryBudget(std::nullopt, {0, 0, 0}, &budget));
   EXPECT_EQ(budget, UINT64_MAX);
   ASSERT_TRUE(memoryBudget(std::string("256M"), facts, &budget));
   EXPECT_EQ(budget, uint64_t{256} << 20);

@@ -139,7 +139,7 @@ struct RunSet::Chunk {
 };
 
 RunSet::RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, size_t maxFanIn)
-    : keys_(keys), budget_(budget), outputPath_(std::move(outputPath)),
+    : keys_(keys), budget_(budget), folder_(folderOf(outputPath.c_str())),
       maxFanIn_(std::max<size_t>(maxFanIn, 2)) {}
 
 RunSet::~RunSet() = default;
@@ -197,7 +197,7 @@ Status RunSet::load(TextInput& in) {
 Status RunSet::writeRun(Chunk& chunk) {
   sortRecords(keys_, chunk.records);
   auto run = std::make_unique<TemporaryFile>();
-  if (!run->createBeside(outputPath_.c_str())) return ERR_OUTPUT_OPEN;
+  if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
   RunOutput output(*run);
   auto writer = std::make_unique<LineWriter>(output);
   const SortEntry* entries = chunk.records.entries();
@@ -282,7 +282,7 @@ Status RunSet::merge(std::string_view title, OutputFile& out) {
         continue;
       }
       auto run = std::make_unique<TemporaryFile>();
-      if (!run->createBeside(outputPath_.c_str())) return ERR_OUTPUT_OPEN;
+      if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
       if (Status status = mergeInto(first, count, run.get(), {}, nullptr)) return status;
       for (size_t i = first; i < first + count; ++i) runs_[i].reset();  // gone from the disk
       merged.push_back(std::move(run));

@@ -59,7 +59,7 @@ class RunSet {
 
   const KeyTable& keys_;
   const uint64_t budget_;
-  const std::string outputPath_;
+  const std::string folder_;  // the output's, where the runs go
   const size_t maxFanIn_;
   std::vector<std::unique_ptr<TemporaryFile>> runs_;
 };

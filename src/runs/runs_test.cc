@@ -11,23 +11,15 @@
 #include "records/records.h"
 #include "runs/budget.h"
 #include "testing/reading_model.h"
+#include "testing/memory_output.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
 namespace {
 
 using testing::MemoryFile;
+using testing::MemoryOutput;
 using testing::TempDir;
-
-// Collects what is written.
-class MemoryOutput final : public OutputFile {
- public:
-  bool write(const char* data, size_t n) override {
-    bytes.append(data, n);
-    return true;
-  }
-  std::string bytes;
-};
 
 // What sorting `input` by `keys` writes: in memory, or in runs within
 // `budget` bytes, merging at most `fanIn` runs at once (0: in memory).

@@ -19,6 +19,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 QARVEL = None
@@ -632,6 +633,38 @@ class WindowsProcess(QarvelCase):
             stdout = out.read()
         self.assertTrue(stdout.startswith(message(-51)), stdout)
         self.assertIn(b"status=-51", stdout)
+
+
+    def test_a_run_killed_while_writing_leaves_nothing(self):
+        if not PREFIX:
+            self.skipTest("the Windows build's hidden file; tests/faults ends native runs")
+        # Wide lines, about 40 MB, so that writing the output takes a while.
+        self.write("in.txt", b"k\n" + b"".join(b"%06d%s\n" % (i * 7919 % 80000, b"n" * 500)
+                                               for i in range(80000)))
+        killed = 0
+        for attempt in range(3):
+            self.remove("out.txt")
+            proc = subprocess.Popen(PREFIX + [QARVEL, "in.txt", "out.txt", "sUk"], cwd=self.dir,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            # Killed once its hidden file holds part of the output.
+            while proc.poll() is None:
+                partial = [name for name in os.listdir(self.dir) if name.startswith(".qarvel-")
+                           and 0 < os.stat(self.path(name)).st_size]
+                if partial:
+                    proc.kill()
+                    killed += 1
+                    break
+                time.sleep(0.002)
+            proc.wait(timeout=300)
+            # The wine server closes a killed process's handles soon after.
+            deadline = time.monotonic() + 20
+            while set(os.listdir(self.dir)) != {"in.txt"} and time.monotonic() < deadline:
+                time.sleep(0.1)
+            if killed:
+                break
+        self.assertTrue(killed, "every run finished before it could be killed")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["in.txt"])
 
 
 class MemoryBudget(QarvelCase):

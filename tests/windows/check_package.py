@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the Windows zip: exactly the programs, a readme, a sample and the
 license; the readme readable in Notepad (UTF-8 with a byte-order mark, CR
-LF), Japanese first, naming the sample; each program stripped of debug
+LF), Japanese first, naming the sample and a batch file's test of the
+status that catches a negative one; each program stripped of debug
 information, with a version resource in English and in Japanese that names
 the product's version.
 
@@ -43,7 +44,9 @@ def main():
             japanese, _, english = text.partition("==== English ====")
             if not english or "使い方" not in japanese:
                 problems.append("README.txt: not Japanese, then English")
-            for needed in ("sample.txt", "-51", "-22", "200000", "999", "49", "UTF-16"):
+            # A batch file's test that catches a negative status.
+            for needed in ("sample.txt", "-51", "-22", "200000", "999", "49", "UTF-16",
+                           "if %ERRORLEVEL% neq 0", "if not errorlevel 0"):
                 if needed not in japanese or needed not in english:
                     problems.append("README.txt: %r missing in a language" % needed)
         if "sample.txt" in names:
