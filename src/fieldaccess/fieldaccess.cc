@@ -312,8 +312,11 @@ const char* skipBlanks(const char* p) {
   return p;
 }
 
+// No limit to the digits skipDigits takes.
+constexpr int kNoLimit = std::numeric_limits<int>::max();
+
 // The end of the digits from p: p itself when there are none. At most
-// `limit` digits are taken.
+// `limit` digits are taken, and `count` tells how many.
 const char* skipDigits(const char* p, int limit, int* count) {
   *count = 0;
   for (Char c = readChar(p); c.kind == Kind::DIGIT && *count < limit; c = readChar(p)) {
@@ -328,9 +331,8 @@ const char* skipDigits(const char* p, int limit, int* count) {
 // comma followed by exactly three digits, and no digit or comma after the
 // last group); otherwise the digits before the first comma.
 const char* integerEnd(const char* p) {
-  constexpr int kAny = std::numeric_limits<int>::max();
   int count = 0;
-  const char* end = skipDigits(p, kAny, &count);
+  const char* end = skipDigits(p, kNoLimit, &count);
   if (count < 1 || count > 3 || readChar(end).kind != Kind::COMMA) return end;
   const char* q = end;
   for (Char c = readChar(q); c.kind == Kind::COMMA; c = readChar(q)) {
@@ -393,7 +395,7 @@ bool readOfficeNumber(const char* p, OfficeNumber* number) {
   if (c.kind == Kind::POINT) {
     int count = 0;
     number->fractionBegin = p + c.length;
-    number->fractionEnd = skipDigits(number->fractionBegin, std::numeric_limits<int>::max(), &count);
+    number->fractionEnd = skipDigits(number->fractionBegin, kNoLimit, &count);
     if (count > 0) digits = true;
     if (digits) p = number->fractionEnd;  // "5." reads 5, "." nothing
     c = readChar(p);
@@ -404,7 +406,7 @@ bool readOfficeNumber(const char* p, OfficeNumber* number) {
     Char sign = readChar(q);
     if (sign.kind == Kind::PLUS || sign.kind == Kind::MINUS) q += sign.length;
     int count = 0;
-    const char* exponentEnd = skipDigits(q, std::numeric_limits<int>::max(), &count);
+    const char* exponentEnd = skipDigits(q, kNoLimit, &count);
     if (count > 0) {
       number->exponentBegin = p + c.length;
       number->exponentEnd = p = exponentEnd;
