@@ -11,8 +11,9 @@
 // a number is read from it); -1 when the line has no such field; -2 when
 // the field holds no number. The sort tool ignores them.
 //
-// Numbers. FieldLong and FieldDouble read a field in two ways and take the
-// one that reads further into it:
+// Numbers. FieldLong and FieldDouble read a field in two ways; the office
+// reading counts only where its number reaches further into the field than
+// the plain one's:
 //  - the plain reading, C's: strtol in base 10, strtod in the "C" locale;
 //  - the office reading, numbers as spreadsheets display them, in ASCII,
 //    Shift_JIS or UTF-8 alike (the bytes of the two encodings do not
@@ -22,7 +23,7 @@
 //      blanks:    white space and the full-width space U+3000;
 //      currency:  at most one of ¥ ￥ $ and the byte 0x5C (¥ in
 //                 Shift_JIS), blanks allowed after it;
-//      sign mark: at most one of + - ＋ － − (right before what follows),
+//      sign mark: at most one of + - ＋ － − (no blank after it),
 //                 ▲ or △ (negative, blanks allowed after it), or ( for a
 //                 negative closed by ) after the number;
 //      number:    decimal digits, 0-9 and ０-９ mixed at will, with a
