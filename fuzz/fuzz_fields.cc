@@ -46,7 +46,7 @@ struct Symbols {
 };
 
 const std::vector<std::pair<std::string, char>>& multibyteSymbols() {
-  static const std::vector<std::pair<std::string, char>> symbols = [] {
+  static const std::vector<std::pair<std::string, char>> kSymbols = [] {
     std::vector<std::pair<std::string, char>> s = {
         {"\xE3\x80\x80", ' '}, {"\x81\x40", ' '},  // U+3000
         {"\xEF\xBC\x8B", '+'}, {"\x81\x7B", '+'},  // ＋
@@ -67,7 +67,7 @@ const std::vector<std::pair<std::string, char>>& multibyteSymbols() {
     }
     return s;
   }();
-  return symbols;
+  return kSymbols;
 }
 
 Symbols toSymbols(const std::string& field) {

@@ -102,17 +102,17 @@ Reading<int32_t> readPlainLong(const char* p) {
 // both sides of the double range, so a rough count of digits and exponent
 // suffices.
 bool isOverflow(const char* p, const char* end) {
-  const int digitWeight = 4;  // a hex digit is 2^4
+  const int kDigitWeight = 4;  // a hex digit is 2^4
   long long magnitude = 0;
   bool nonzero = false;
   for (; p < end && isHexDigit(*p); ++p) {
     if (*p != '0') nonzero = true;
-    if (nonzero) magnitude += digitWeight;
+    if (nonzero) magnitude += kDigitWeight;
   }
   if (p < end && *p == '.') {
     for (++p; p < end && isHexDigit(*p); ++p) {
       if (*p != '0') nonzero = true;
-      if (!nonzero) magnitude -= digitWeight;
+      if (!nonzero) magnitude -= kDigitWeight;
     }
   }
   if (!nonzero) return false;
