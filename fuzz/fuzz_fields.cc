@@ -1,5 +1,9 @@
 // Fuzzes the four field-access operations on arbitrary lines, checking
-// them against the C library and a plain split at TABs.
+// them against a plain split at TABs, the C library's strtoll and strtod,
+// and a model of the office number forms written apart from the library:
+// it turns each character into one symbol, matches the forms on the
+// symbols, and hands the number it finds, written plainly, to the C
+// library.
 //
 // Input: one byte of field number, then the line.
 #include <clocale>
@@ -8,17 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fieldaccess/fieldaccess.h"
 
 namespace {
 
-void Check(bool ok) {
+void check(bool ok) {
   if (!ok) std::abort();
 }
 
-std::vector<std::string> SplitAtTabs(const std::string& line) {
+std::vector<std::string> splitAtTabs(const std::string& line) {
   std::vector<std::string> fields(1);
   for (char c : line) {
     if (c == '\t') {
@@ -30,6 +35,189 @@ std::vector<std::string> SplitAtTabs(const std::string& line) {
   return fields;
 }
 
+// A field as symbols, one a character: 0-9 for digits, + - . , ( ) as
+// themselves, e for an exponent letter, $ for a currency sign, ^ for ▲ △,
+// u for 円 % ％, a blank for white space and U+3000, ? for anything else.
+// `offsets` holds where each symbol's character starts, and the field's
+// length after the last.
+struct Symbols {
+  std::string text;
+  std::vector<size_t> offsets;
+};
+
+const std::vector<std::pair<std::string, char>>& multibyteSymbols() {
+  static const std::vector<std::pair<std::string, char>> kSymbols = [] {
+    std::vector<std::pair<std::string, char>> s = {
+        {"\xE3\x80\x80", ' '}, {"\x81\x40", ' '},  // U+3000
+        {"\xEF\xBC\x8B", '+'}, {"\x81\x7B", '+'},  // ＋
+        {"\xEF\xBC\x8D", '-'}, {"\x81\x7C", '-'},  // －
+        {"\xE2\x88\x92", '-'},                     // −
+        {"\xEF\xBC\x8E", '.'}, {"\x81\x44", '.'},  // ．
+        {"\xEF\xBC\x8C", ','}, {"\x81\x43", ','},  // ，
+        {"\xC2\xA5", '$'},                         // ¥
+        {"\xEF\xBF\xA5", '$'}, {"\x81\x8F", '$'},  // ￥
+        {"\xE2\x96\xB2", '^'}, {"\x81\xA3", '^'},  // ▲
+        {"\xE2\x96\xB3", '^'}, {"\x81\xA2", '^'},  // △
+        {"\xE5\x86\x86", 'u'}, {"\x89\x7E", 'u'},  // 円
+        {"\xEF\xBC\x85", 'u'}, {"\x81\x93", 'u'},  // ％
+    };
+    for (int d = 0; d < 10; ++d) {  // ０-９
+      s.push_back({std::string("\xEF\xBC") + static_cast<char>(0x90 + d), static_cast<char>('0' + d)});
+      s.push_back({std::string("\x82") + static_cast<char>(0x4F + d), static_cast<char>('0' + d)});
+    }
+    return s;
+  }();
+  return kSymbols;
+}
+
+Symbols toSymbols(const std::string& field) {
+  Symbols out;
+  for (size_t i = 0; i < field.size();) {
+    out.offsets.push_back(i);
+    char c = field[i];
+    size_t length = 1;
+    char symbol = '?';
+    if (static_cast<unsigned char>(c) < 0x80) {
+      if ((c >= '0' && c <= '9') || std::strchr("+-.,()", c) != nullptr) {
+        symbol = c;
+      } else if (c == 'e' || c == 'E') {
+        symbol = 'e';
+      } else if (c == '$' || c == '\\') {
+        symbol = '$';
+      } else if (c == '%') {
+        symbol = 'u';
+      } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
+        symbol = ' ';
+      }
+    } else {
+      for (const auto& [bytes, s] : multibyteSymbols()) {
+        if (field.compare(i, bytes.size(), bytes) == 0) {
+          symbol = s;
+          length = bytes.size();
+          break;
+        }
+      }
+    }
+    out.text += symbol;
+    i += length;
+  }
+  out.offsets.push_back(field.size());
+  return out;
+}
+
+bool isDigitSymbol(const std::string& s, size_t i) {
+  return i < s.size() && s[i] >= '0' && s[i] <= '9';
+}
+
+size_t digitsFrom(const std::string& s, size_t i) {
+  size_t n = 0;
+  while (isDigitSymbol(s, i + n)) ++n;
+  return n;
+}
+
+size_t blanksFrom(const std::string& s, size_t i) {
+  while (i < s.size() && s[i] == ' ') ++i;
+  return i;
+}
+
+// An office form as the model reads it: the number written plainly (its
+// sign, integer digits, fraction and exponent), and the byte where it
+// ends in the field.
+struct Office {
+  bool found = false;
+  std::string integer;  // sign and integer digits
+  std::string real;     // all of it
+  size_t end = 0;
+};
+
+Office readOffice(const std::string& field) {
+  Symbols symbols = toSymbols(field);
+  const std::string& s = symbols.text;
+  Office office;
+  size_t i = blanksFrom(s, 0);
+  bool currency = false;
+  char mark = 0;
+  auto takeCurrency = [&] {
+    if (!currency && i < s.size() && s[i] == '$') {
+      currency = true;
+      i = blanksFrom(s, i + 1);
+    }
+  };
+  takeCurrency();
+  if (i < s.size() && std::strchr("+-^(", s[i]) != nullptr) {
+    mark = s[i++];
+    if (mark == '^') i = blanksFrom(s, i);
+  }
+  takeCurrency();
+
+  std::string sign = mark == '-' || mark == '^' || mark == '(' ? "-" : "+";
+  size_t lead = digitsFrom(s, i);
+  std::string integer = s.substr(i, lead);
+  size_t j = i + lead;
+  if (lead >= 1 && lead <= 3 && j < s.size() && s[j] == ',') {
+    std::string grouped = integer;
+    size_t k = j;
+    bool right = true;
+    while (k < s.size() && s[k] == ',') {
+      if (digitsFrom(s, k + 1) != 3) {
+        right = false;
+        break;
+      }
+      grouped += s.substr(k + 1, 3);
+      k += 4;
+    }
+    if (right) {
+      integer = grouped;
+      j = k;
+    }
+  }
+  std::string fraction;
+  bool point = false;
+  if (j < s.size() && s[j] == '.') {
+    fraction = s.substr(j + 1, digitsFrom(s, j + 1));
+    if (!integer.empty() || !fraction.empty()) {
+      point = true;
+      j += 1 + fraction.size();
+    }
+  }
+  if (integer.empty() && fraction.empty()) return office;
+  std::string exponent;
+  if (j < s.size() && s[j] == 'e') {
+    size_t k = j + 1;
+    std::string exponentSign = "+";
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) exponentSign = s[k++];
+    size_t n = digitsFrom(s, k);
+    if (n > 0) {
+      exponent = "e" + exponentSign + s.substr(k, n);
+      j = k + n;
+    }
+  }
+  if (mark == '(') {
+    size_t k = blanksFrom(s, j);
+    if (k < s.size() && s[k] == 'u') k = blanksFrom(s, k + 1);
+    if (k >= s.size() || s[k] != ')') return office;
+  }
+  office.found = true;
+  office.integer = sign + (integer.empty() ? "0" : integer);
+  office.real = sign + integer + (point ? "." + fraction : "") + exponent;
+  office.end = symbols.offsets[j];
+  return office;
+}
+
+int32_t clampTo32(long long value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+void checkSameDouble(double value, double expected) {
+  if (std::isnan(expected)) {
+    check(std::isnan(value));
+  } else {
+    check(std::memcmp(&value, &expected, sizeof value) == 0);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,34 +226,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t field = static_cast<int8_t>(data[0]);
   std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
   line = line.substr(0, line.find('\0'));  // a line ends at its NUL
-  std::vector<std::string> fields = SplitAtTabs(line);
+  std::vector<std::string> fields = splitAtTabs(line);
 
-  Check(FieldCount(line.c_str()) == static_cast<int32_t>(fields.size()));
+  check(FieldCount(line.c_str()) == static_cast<int32_t>(fields.size()));
   bool exists = field >= 1 && field <= static_cast<int32_t>(fields.size());
   std::string text = exists ? fields[field - 1] : "";
 
   // FieldText: the field cut to 999 bytes, never past 1000 bytes.
   std::vector<char> buffer(1001, '#');
-  FieldText(line.c_str(), buffer.data(), field);
-  Check(buffer[1000] == '#');
-  Check(std::string(buffer.data()) == text.substr(0, 999));
+  check(FieldText(line.c_str(), buffer.data(), field) == (exists ? 0 : -1));
+  check(buffer[1000] == '#');
+  check(std::string(buffer.data()) == text.substr(0, 999));
 
-  // FieldLong: strtoll on the field, clamped to 32 bits.
+  // The plain readings, and the office form where it reads further.
+  char* plainEnd = nullptr;
+  long long plainLong = std::strtoll(text.c_str(), &plainEnd, 10);
+  size_t longEnd = plainEnd - text.c_str();
+  double plainReal = std::strtod(text.c_str(), &plainEnd);
+  size_t realEnd = plainEnd - text.c_str();
+  Office office = readOffice(text);
+
+  // FieldLong: clamped to 32 bits.
   int32_t value = 12345;
-  FieldLong(line.c_str(), &value, field);
-  long long wide = std::strtoll(text.c_str(), nullptr, 10);
-  if (wide > INT32_MAX) wide = INT32_MAX;
-  if (wide < INT32_MIN) wide = INT32_MIN;
-  Check(value == wide);
-
-  // FieldDouble: strtod in the C locale, to the bit (any NaN for a NaN).
-  double real = 12345.0;
-  FieldDouble(line.c_str(), &real, field);
-  double expected = std::strtod(text.c_str(), nullptr);
-  if (std::isnan(expected)) {
-    Check(std::isnan(real));
+  int32_t result = FieldLong(line.c_str(), &value, field);
+  if (!exists) {
+    check(result == -1 && value == 0);
+  } else if (office.found && office.end > longEnd) {
+    check(result == 0 && value == clampTo32(std::strtoll(office.integer.c_str(), nullptr, 10)));
   } else {
-    Check(std::memcmp(&real, &expected, sizeof real) == 0);
+    check(result == (longEnd > 0 ? 0 : -2) && value == clampTo32(plainLong));
+  }
+
+  // FieldDouble: to the bit (any NaN for a NaN).
+  double real = 12345.0;
+  result = FieldDouble(line.c_str(), &real, field);
+  if (!exists) {
+    check(result == -1 && real == 0.0);
+  } else if (office.found && office.end > realEnd) {
+    check(result == 0);
+    checkSameDouble(real, std::strtod(office.real.c_str(), nullptr));
+  } else {
+    check(result == (realEnd > 0 ? 0 : -2));
+    checkSameDouble(real, plainReal);
   }
   return 0;
 }

@@ -28,7 +28,7 @@ struct TextCase {
 };
 
 TEST(FieldAccessTest, FieldTextFetchesOneField) {
-  const std::string long_field(1200, 'x');
+  const std::string longField(1200, 'x');
   const std::vector<TextCase> cases = {
       {"id\tname\tage", 1, "id", 0},
       {"id\tname\tage", 2, "name", 0},
@@ -39,8 +39,8 @@ TEST(FieldAccessTest, FieldTextFetchesOneField) {
       {"a\t\tc", 2, "", 0},
       {" a \t", 1, " a ", 0},
       {"\"q\tr\"", 1, "\"q", 0},
-      {"a\t" + long_field + "\tc", 2, std::string(999, 'x'), 0},
-      {"a\t" + long_field + "\tc", 3, "c", 0},
+      {"a\t" + longField + "\tc", 2, std::string(999, 'x'), 0},
+      {"a\t" + longField + "\tc", 3, "c", 0},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 40) + " field " + std::to_string(c.field));
@@ -87,7 +87,6 @@ TEST(FieldAccessTest, FieldLongReadsBaseTen) {
       {"-", 0, -2},
       {"+-1", 0, -2},
       {"- 1", 0, -2},
-      {"１２", 0, -2},  // full-width digits are no digits
   };
   for (const LongCase& c : cases) {
     SCOPED_TRACE(c.field);
@@ -180,6 +179,212 @@ TEST(FieldAccessTest, FieldDoubleNanAndSignedZero) {
   value = 12345.0;
   EXPECT_EQ(FieldDouble("1", &value, 2), -1);
   EXPECT_EQ(value, 0.0);
+}
+
+// The Shift_JIS bytes of a test field written in UTF-8: ASCII stays, and
+// the characters of the office forms (and 表, whose second byte is 0x5C)
+// are replaced.
+std::string toShiftJis(const std::string& utf8) {
+  static const std::vector<std::pair<std::string, std::string>> kChars = {
+      {"　", "\x81\x40"}, {"＋", "\x81\x7B"}, {"－", "\x81\x7C"}, {"−", "\x81\x7C"},
+      {"．", "\x81\x44"}, {"，", "\x81\x43"}, {"¥", "\x5C"},      {"￥", "\x81\x8F"},
+      {"円", "\x89\x7E"}, {"▲", "\x81\xA3"}, {"△", "\x81\xA2"}, {"％", "\x81\x93"},
+      {"表", "\x95\x5C"},
+  };
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      out += utf8[i++];
+      continue;
+    }
+    const std::string fullWidthZero = "０";
+    if (utf8.compare(i, 2, fullWidthZero, 0, 2) == 0 &&
+        static_cast<unsigned char>(utf8[i + 2]) >= 0x90 &&
+        static_cast<unsigned char>(utf8[i + 2]) <= 0x99) {
+      out += '\x82';
+      out += static_cast<char>(0x4F + utf8[i + 2] - '\x90');
+      i += 3;
+      continue;
+    }
+    bool known = false;
+    for (const auto& [from, to] : kChars) {
+      if (utf8.compare(i, from.size(), from) == 0) {
+        out += to;
+        i += from.size();
+        known = true;
+        break;
+      }
+    }
+    if (!known) {
+      ADD_FAILURE() << "no Shift_JIS form for the test text " << utf8;
+      return out;
+    }
+  }
+  return out;
+}
+
+struct NumberCase {
+  std::string field;  // in UTF-8; also run in Shift_JIS
+  int32_t longValue;
+  double doubleValue;
+  int32_t result;  // of both operations
+};
+
+// Checks FieldLong and FieldDouble on each case, in UTF-8 and in
+// Shift_JIS, in a middle field (ending at a TAB before a number) and in
+// the last one.
+void checkNumbers(const std::vector<NumberCase>& cases) {
+  for (const NumberCase& c : cases) {
+    for (const std::string& field : {c.field, toShiftJis(c.field)}) {
+      for (const std::string& line : {"x\t" + field + "\t7", "x\t" + field}) {
+        SCOPED_TRACE(c.field + (field == c.field ? " (UTF-8)" : " (Shift_JIS)") +
+                     (line.back() == '7' ? " before a tab" : " at the line's end"));
+        int32_t value = 12345;
+        EXPECT_EQ(FieldLong(line.c_str(), &value, 2), c.result);
+        EXPECT_EQ(value, c.longValue);
+        double real = 12345.0;
+        EXPECT_EQ(FieldDouble(line.c_str(), &real, 2), c.result);
+        EXPECT_EQ(real, c.doubleValue);
+        EXPECT_EQ(std::signbit(real), std::signbit(c.doubleValue));
+      }
+    }
+  }
+}
+
+TEST(FieldAccessTest, NumbersAsOfficeFilesWriteThem) {
+  const int32_t kMax = 2147483647;
+  checkNumbers({
+      // Blanks, the full-width space too.
+      {"　123", 123, 123.0, 0},
+      {" 　 -5　", -5, -5.0, 0},
+      // Thousands separators.
+      {"1,234", 1234, 1234.0, 0},
+      {"1,234,567", 1234567, 1234567.0, 0},
+      {"-1,234.50", -1234, -1234.5, 0},
+      {"+12,345", 12345, 12345.0, 0},
+      {"999,999,999,999", kMax, 999999999999.0, 0},
+      {"-2,147,483,649", -kMax - 1, -2147483649.0, 0},
+      {"1,234.567,8", 1234, 1234.567, 0},  // a comma after the point ends it
+      // Full-width characters, mixed with ASCII.
+      {"１２３", 123, 123.0, 0},
+      {"－１２３", -123, -123.0, 0},
+      {"＋４５", 45, 45.0, 0},
+      {"−７", -7, -7.0, 0},
+      {"１２．５", 12, 12.5, 0},
+      {"１，２３４", 1234, 1234.0, 0},
+      {"1２,3４5.6７", 12345, 12345.67, 0},
+      {"2e－２", 2, 0.02, 0},
+      {"１e３", 1, 1000.0, 0},
+      // Currency, before or after the sign, blanks after it.
+      {"¥1,234", 1234, 1234.0, 0},
+      {"￥500", 500, 500.0, 0},
+      {"$1,234.5", 1234, 1234.5, 0},
+      {"-¥1,234", -1234, -1234.0, 0},
+      {"¥-1,234", -1234, -1234.0, 0},
+      {"￥－１，２３４", -1234, -1234.0, 0},
+      {"¥　 1,234", 1234, 1234.0, 0},
+      {"1,234円", 1234, 1234.0, 0},
+      {"¥1,234円", 1234, 1234.0, 0},
+      // Negatives as accountants write them.
+      {"(1,234)", -1234, -1234.0, 0},
+      {"(¥1,234)", -1234, -1234.0, 0},
+      {"¥(1,234)", -1234, -1234.0, 0},
+      {"(1,234 )", -1234, -1234.0, 0},
+      {"(1,234円)", -1234, -1234.0, 0},
+      {"(12.5%)", -12, -12.5, 0},
+      {"(0)", 0, -0.0, 0},
+      {"(1)x", -1, -1.0, 0},
+      {"▲1,234", -1234, -1234.0, 0},
+      {"△1,234", -1234, -1234.0, 0},
+      {"▲ 500", -500, -500.0, 0},
+      {"▲¥500", -500, -500.0, 0},
+      {"¥▲500", -500, -500.0, 0},
+      // Percent: the number as written.
+      {"12.5%", 12, 12.5, 0},
+      {"12.5％", 12, 12.5, 0},
+      {"-0.75%", 0, -0.75, 0},
+      // A leading number is read, the rest ignored.
+      {"1,234abc", 1234, 1234.0, 0},
+      {"1表", 1, 1.0, 0},
+  });
+}
+
+TEST(FieldAccessTest, NearMissesReadAsBefore) {
+  checkNumbers({
+      // Commas that are no thousands separators end the number.
+      {"1,23", 1, 1.0, 0},
+      {"1,2345", 1, 1.0, 0},
+      {"1,234５", 1, 1.0, 0},
+      {"1,,234", 1, 1.0, 0},
+      {"1234,567", 1234, 1234.0, 0},
+      {"1,234,56", 1, 1.0, 0},
+      {"1,234,", 1, 1.0, 0},
+      {"１，２３", 1, 1.0, 0},
+      {",123", 0, 0.0, -2},
+      {"1.5,000", 1, 1.5, 0},
+      // Marks without a number, or more marks than a form has.
+      {"¥", 0, 0.0, -2},
+      {"▲", 0, 0.0, -2},
+      {"()", 0, 0.0, -2},
+      {"円", 0, 0.0, -2},
+      {"¥¥1", 0, 0.0, -2},
+      {"¥$1", 0, 0.0, -2},
+      {"▲-1", 0, 0.0, -2},
+      {"-(1)", 0, 0.0, -2},
+      {"(-1)", 0, 0.0, -2},
+      {"- ¥1", 0, 0.0, -2},
+      {"－ 1", 0, 0.0, -2},
+      {"( 1)", 0, 0.0, -2},
+      // A ( without its ), or one the number does not reach.
+      {"(1,234", 0, 0.0, -2},
+      {"(12.5%%)", 0, 0.0, -2},
+      {"(1x)", 0, 0.0, -2},
+      // Trailing marks change nothing.
+      {"12.5%%", 12, 12.5, 0},
+      // 表 ends in the byte 0x5C in Shift_JIS, which is no yen sign there.
+      {"表1", 0, 0.0, -2},
+  });
+}
+
+TEST(FieldAccessTest, PlainReadingsThatGoFurtherStand) {
+  // Where the plain reading reads more than an office form would, it
+  // stands: hexadecimal floats, inf and nan.
+  double real = 0.0;
+  EXPECT_EQ(FieldDouble("0x1,000", &real, 1), 0);
+  EXPECT_EQ(real, 1.0);
+  EXPECT_EQ(FieldDouble("-inf,5", &real, 1), 0);
+  EXPECT_EQ(real, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(FieldDouble("nan円", &real, 1), 0);
+  EXPECT_TRUE(std::isnan(real));
+  EXPECT_EQ(FieldDouble("1e5,000", &real, 1), 0);
+  EXPECT_EQ(real, 100000.0);
+}
+
+TEST(FieldAccessTest, OfficeRealsRoundAsTheirPlainText) {
+  // Long numbers: past the digits that decide the rounding, only whether
+  // one is nonzero counts.
+  const std::string zeros(900, '0');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // Halfway between two doubles: to even, and up when anything follows.
+      {"9,007,199,254,740,993", "9007199254740993"},
+      {"9,007,199,254,740,993." + zeros + "1", "9007199254740993." + zeros + "1"},
+      {"¥9,007,199,254,740,993." + zeros, "9007199254740993." + zeros},
+      {"－０．" + zeros + "1e900", "-0." + zeros + "1e900"},
+      {"１" + zeros + "e-900", "1" + zeros + "e-900"},
+      {"１," + std::string("234,") + "567e-320", "1234567e-320"},  // subnormal
+      {"１e99999999999", "1e99999999999"},
+      {"１e-99999999999", "1e-99999999999"},
+      {"１７９，７６９，３１３，４８６，２３１，５７１e291", "179769313486231571e291"},
+      {"(1." + zeros + "2e-1)", "-1." + zeros + "2e-1"},
+  };
+  for (const auto& [office, plain] : cases) {
+    SCOPED_TRACE(office.substr(0, 60));
+    double expected = 0.0, value = 12345.0;
+    ASSERT_EQ(FieldDouble(plain.c_str(), &expected, 1), 0);
+    EXPECT_EQ(FieldDouble(office.c_str(), &value, 1), 0);
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+        << value << " != " << expected;
+  }
 }
 
 }  // namespace

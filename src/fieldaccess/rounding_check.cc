@@ -24,52 +24,52 @@ namespace {
 
 constexpr int kBases = 340000;  // each gives 3 numbers
 
-uint64_t Bits(double value) {
+uint64_t bits(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
 }
 
 // splitmix64: the same numbers on every machine.
-uint64_t Next(uint64_t* state) {
+uint64_t nextRandom(uint64_t* state) {
   uint64_t z = (*state += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
 
-int Write(const char* path) {
+int writeTable(const char* path) {
   FILE* out = std::fopen(path, "wb");
   if (out == nullptr) return 2;
   uint64_t state = 20261213;
   for (int i = 0; i < kBases; ++i) {
     // Up to 16 digits, an exponent within +-22, in one of three forms.
     char digits[17];
-    int n = 1 + static_cast<int>(Next(&state) % 16);
+    int n = 1 + static_cast<int>(nextRandom(&state) % 16);
     for (int d = 0; d < n; ++d) {
-      digits[d] = static_cast<char>('0' + Next(&state) % 10);
+      digits[d] = static_cast<char>('0' + nextRandom(&state) % 10);
     }
     digits[n] = '\0';
     if (digits[0] == '0') digits[0] = '1';
-    int exponent = static_cast<int>(Next(&state) % 45) - 22;
+    int exponent = static_cast<int>(nextRandom(&state) % 45) - 22;
     char text[64];
-    switch (Next(&state) % 3) {
+    switch (nextRandom(&state) % 3) {
       case 0: std::snprintf(text, sizeof text, "%se%d", digits, exponent); break;
       case 1: std::snprintf(text, sizeof text, "%c.%se%d", digits[0], digits + 1, exponent); break;
       default: std::snprintf(text, sizeof text, "%s", digits); break;
     }
     double value = std::strtod(text, nullptr);
-    std::fprintf(out, "%s %016" PRIx64 "\n", text, Bits(value));
+    std::fprintf(out, "%s %016" PRIx64 "\n", text, bits(value));
     // The results on either side, written out in full.
     for (double toward : {INFINITY, -INFINITY}) {
       std::snprintf(text, sizeof text, "%.17g", std::nextafter(value, toward));
-      std::fprintf(out, "%s %016" PRIx64 "\n", text, Bits(std::strtod(text, nullptr)));
+      std::fprintf(out, "%s %016" PRIx64 "\n", text, bits(std::strtod(text, nullptr)));
     }
   }
   return std::fclose(out) == 0 ? 0 : 2;
 }
 
-int Check(const char* path) {
+int checkTable(const char* path) {
   FILE* in = std::fopen(path, "rb");
   if (in == nullptr) return 2;
   long passed = 0, failed = 0;
@@ -81,11 +81,11 @@ int Check(const char* path) {
     uint64_t expected = std::strtoull(space + 1, nullptr, 16);
     double value = 0;
     FieldDouble(line, &value, 1);
-    if (Bits(value) == expected) {
+    if (bits(value) == expected) {
       ++passed;
     } else if (++failed <= 10) {
       std::printf("%s: got %016" PRIx64 ", want %016" PRIx64 "\n", line,
-                  Bits(value), expected);
+                  bits(value), expected);
     }
   }
   std::fclose(in);
@@ -96,8 +96,8 @@ int Check(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return Write(argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return Check(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return writeTable(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return checkTable(argv[2]);
   std::fprintf(stderr, "usage: rounding_check --write FILE | --check FILE\n");
   return 2;
 }

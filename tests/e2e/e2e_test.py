@@ -391,6 +391,38 @@ class Ordering(QarvelCase):
                 else:
                     self.assertEqual(self.sort(data, *keys), crlf(b"a\tt\tv", *expected))
 
+    def test_numbers_as_office_files_write_them(self):
+        # An Excel "Text (Tab delimited)" export in Shift_JIS: amounts and
+        # rates as the cells display them. The yen sign is the byte 0x5C
+        # there (a backslash here).
+        if PREFIX and not os.environ.get("LC_ALL", "").startswith("ja_JP"):
+            self.skipTest("Japanese field names need a Windows build in a Japanese locale")
+        title = "品名\t金額\t増減率"
+        rows = {
+            "りんご": ("\\1,234", "12.5%"),
+            "みかん": ("▲500", "▲3.5%"),
+            "ぶどう": ("１２３", "０．５％"),
+            "もも": ("(2,000)", "(1.25%)"),
+            "なし": ("1,000,000円", "-0.75%"),
+            "かき": ("￥－１，５００", "３％"),
+            "すいか": ("\\ 2,500", "100%"),
+            "くり": ("未定", "未定"),
+        }
+        lines = {name: "\t".join((name,) + values).encode("cp932")
+                 for name, values in rows.items()}
+        data = title.encode("cp932") + b"\r\n" + b"\r\n".join(lines.values()) + b"\r\n"
+        cases = [
+            ("l", "金額", ["もも", "かき", "みかん", "くり", "ぶどう", "りんご", "すいか", "なし"]),
+            ("d", "増減率", ["みかん", "もも", "なし", "くり", "ぶどう", "かき", "りんご", "すいか"]),
+        ]
+        for letter, name, order in cases:
+            with self.subTest(key=letter + "U" + name):
+                # Arguments are bytes on POSIX; a Windows build receives
+                # them in the system code page.
+                key = letter + "U" + name
+                out = self.sort(data, key if PREFIX else key.encode("cp932"))
+                self.assertEqual(out, crlf(title.encode("cp932"), *(lines[n] for n in order)))
+
     def test_equal_records_keep_input_order(self):
         data = b"k\tv\n" + b"".join(b"%d\t%d\n" % (i % 3, i) for i in range(30))
         out = self.sort(data, "lUk")
