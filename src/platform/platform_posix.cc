@@ -42,21 +42,6 @@ bool writeAll(int fd, const char* data, size_t n) {
 
 int fdOf(intptr_t handle) { return static_cast<int>(handle); }
 
-// Reads up to `n` bytes of `fd` from `offset`, as RawInputFile::readAt.
-int64_t readAtFd(int fd, uint64_t offset, char* buffer, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t got = pread(fd, buffer + done, n - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<int64_t>(done);
-}
-
 constexpr uintptr_t kHugePage = kLargeTableAlignment;
 
 // `x` rounded up to a multiple of `page` (a power of two).

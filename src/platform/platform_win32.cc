@@ -31,28 +31,6 @@ bool writeAll(HANDLE handle, const char* data, size_t n) {
 
 HANDLE toHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// Reads up to `n` bytes of `handle` from `offset`, as RawInputFile::readAt.
-int64_t readAtHandle(HANDLE handle, uint64_t offset, char* buffer, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    OVERLAPPED at = {};
-    uint64_t position = offset + done;
-    at.Offset = static_cast<DWORD>(position);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
-    size_t left = n - done;
-    DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-    DWORD got = 0;
-    if (!ReadFile(handle, buffer + done, want, &got, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return static_cast<int64_t>(done);
-}
-
-
 const wchar_t* asWide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
