@@ -28,7 +28,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ libfast-float-dev)
 # What the native tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 strace)
 # What the sanitizer build, the fuzzers and memcheck need.
-CHECK_PACKAGES=(clang libclang-rt-14-dev valgrind man-db)
+CHECK_PACKAGES=(clang clang-tidy libclang-rt-14-dev valgrind man-db)
 # What the Windows builds and their runs under wine need.
 # (GoogleTest's sources, googletest, for the unit tests of those builds.)
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools googletest

@@ -41,13 +41,13 @@ class TempDir {
 // TextInput) and at any offset (file()).
 class FileHolder {
  protected:
-  InputFile input_file_;
+  InputFile inputFile_;
 };
 class OpenedText : private FileHolder, public TextInput {
  public:
-  OpenedText() : TextInput(input_file_) {}
-  InputFile& file() { return input_file_; }
-  bool open(const std::string& path) { return input_file_.open(path.c_str()); }
+  OpenedText() : TextInput(inputFile_) {}
+  InputFile& file() { return inputFile_; }
+  bool open(const std::string& path) { return inputFile_.open(path.c_str()); }
 };
 
 // Writes `bytes` to a new file in `dir` and opens it; null when it cannot
