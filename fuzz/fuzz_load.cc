@@ -34,6 +34,9 @@ using namespace qarvel;
 
 namespace {
 
+// The tests' runs show no progress.
+Progress quiet;
+
 void check(bool ok) {
   if (!ok) std::abort();
 }
@@ -77,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keys.add({1 + (code >> 4) % 4, types[code % 3], (code & 8) == 0});
   }
   RecordTable records;
-  if (loadRecords(in, keys, &records) != 0) return 0;
+  if (loadRecords(in, keys, &records, quiet) != 0) return 0;
   const size_t recordCount = records.recordCount();
 
   // Loading made a record of each line with text after the title.
@@ -129,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return false;
   };
-  sortRecords(keys, records);
+  sortRecords(keys, records, quiet);
   std::vector<bool> seen(recordCount);
   int64_t previous = -1;  // the last record without a NaN
   for (size_t i = 0; i < recordCount; ++i) {

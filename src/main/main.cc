@@ -12,6 +12,7 @@
 #include "output/output.h"
 #include "platform/platform.h"
 #include "platform/text_input.h"
+#include "progress/progress.h"
 #include "records/records.h"
 #include "runs/budget.h"
 #include "runs/runs.h"
@@ -40,8 +41,14 @@ Status copyPass(const char* outputPath, Write write) {
   return ERR_OUTPUT_WRITE;  // not reached
 }
 
-// The run, front to back; returns its status.
-int run(const std::vector<Argument>& arguments, uint64_t budget) {
+// The run, front to back; returns its status. Reports how far it is to
+// `progress`.
+int run(const std::vector<Argument>& arguments, uint64_t budget, Progress& progress) {
+  // A failure's message takes the place of the progress line.
+  auto fail = [&](Status status, const char* path = "") {
+    progress.clear();
+    return reportFailure(status, path);
+  };
   const char* inputPath = arguments[0].path.c_str();
   const char* outputPath = arguments[1].path.c_str();
 
@@ -49,7 +56,7 @@ int run(const std::vector<Argument>& arguments, uint64_t budget) {
   // read once, into memory, and both passes read that copy; a larger one
   // is read front to back and sorted in runs.
   InputFile inputFile;
-  if (!inputFile.open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
+  if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
   FileCopy input(inputFile);
   size_t mostRecordCount = 0;
   const int64_t inputSize = inputFile.size();
@@ -58,48 +65,52 @@ int run(const std::vector<Argument>& arguments, uint64_t budget) {
   if (!inMemory) input.release();
   TextInput inputStream(input);
   LineBuffer title;
-  if (Status status = readTitleLine(inputStream, &title)) return reportFailure(status);
+  if (Status status = readTitleLine(inputStream, &title)) return fail(status);
   KeyTable keys;
   for (size_t i = 2; i < arguments.size(); ++i) {
     const Argument& key = arguments[i];
     const char* otherForm = key.otherText ? key.otherText->c_str() : nullptr;
     if (Status status = parseSortKey(key.text.c_str(), title.data(), &keys, otherForm)) {
-      return reportFailure(status);
+      return fail(status);
     }
   }
   const std::string_view titleText(title.data(), title.size());
 
   if (!inMemory) {
     RunSet runs(keys, budget, outputPath);
-    if (Status status = runs.load(inputStream)) return reportFailure(status, outputPath);
+    if (Status status = runs.load(inputStream, progress)) {
+      return fail(status, outputPath);
+    }
     inputFile.close();
-    if (Status status = checkOutputAbsent(outputPath)) return reportFailure(status, outputPath);
-    if (!inputFile.open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
+    if (Status status = checkOutputAbsent(outputPath)) return fail(status, outputPath);
+    if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
     if (Status status = copyPass(outputPath, [&](OutputFile& out) {
-          return runs.merge(titleText, out);
+          return runs.merge(titleText, out, progress);
         })) {
-      return reportFailure(status, outputPath);
+      return fail(status, outputPath);
     }
     return SUCCESS;
   }
 
   RecordTable records;
-  if (!records.reserve(mostRecordCount)) return reportFailure(ERR_LOAD_MEMORY);
-  if (Status status = loadRecords(inputStream, keys, &records)) return reportFailure(status);
+  if (!records.reserve(mostRecordCount)) return fail(ERR_LOAD_MEMORY);
+  if (Status status = loadRecords(inputStream, keys, &records, progress)) {
+    return fail(status);
+  }
   inputFile.close();
 
   if (Status status = checkOutputAbsent(outputPath)) {
-    return reportFailure(status, outputPath);
+    return fail(status, outputPath);
   }
-  sortRecords(keys, records);
+  sortRecords(keys, records, progress);
 
   // Copy pass: the input is opened again, as the run's second pass does,
   // though its lines are read back from the copy.
-  if (!inputFile.open(inputPath)) return reportFailure(ERR_INPUT_OPEN, inputPath);
+  if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
   if (Status status = copyPass(outputPath, [&](OutputFile& out) {
-        return writeSortedOutput(titleText, records, input, out);
+        return writeSortedOutput(titleText, records, input, out, progress);
       })) {
-    return reportFailure(status, outputPath);
+    return fail(status, outputPath);
   }
   return SUCCESS;
 }
@@ -115,5 +126,8 @@ int main(int argc, char** argv) {
   if (!memoryBudget(setting, memoryFacts(), &budget)) {
     return reportFailure(ERR_MEMORY_SETTING, setting->c_str());
   }
-  return run(arguments, budget);
+  Progress progress = Progress::forStandardError();
+  const int status = run(arguments, budget, progress);
+  progress.clear();
+  return status;
 }

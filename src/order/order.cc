@@ -238,8 +238,9 @@ class EntrySorter {
 
 }  // namespace
 
-void sortRecords(const KeyTable& keys, RecordTable& records) {
+void sortRecords(const KeyTable& keys, RecordTable& records, Progress& progress) {
   const size_t count = records.recordCount();
+  progress.report(Stage::SORTING, 0, 0);
   // The scratch: an eighth of the entries. The sort moves a group of
   // entries through it once the group fits, and sorts larger groups in
   // place; where memory for it is short, the sort makes do with a small

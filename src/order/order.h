@@ -6,6 +6,7 @@
 
 #include "keys/keys.h"
 #include "records/key_types.h"
+#include "progress/progress.h"
 #include "records/records.h"
 
 namespace qarvel {
@@ -26,7 +27,8 @@ int32_t compareRecordsTotal(const KeyTable& keys, KeyValues a, KeyValues b);
 // Puts the entries of `records` in compareRecordsTotal's order, records
 // that compare equal in input order, in place. It always finishes, never
 // looks outside those entries, and needs no memory it cannot do without.
-void sortRecords(const KeyTable& keys, RecordTable& records);
+// Says to `progress` that it is sorting.
+void sortRecords(const KeyTable& keys, RecordTable& records, Progress& progress);
 
 }  // namespace qarvel
 

@@ -17,6 +17,9 @@
 namespace qarvel {
 namespace {
 
+// The tests' runs show no progress.
+Progress quiet;
+
 // The keys of the test at hand.
 KeyTable keys;
 
@@ -108,7 +111,7 @@ void addRecords() {
   }
 }
 
-void sortRecords() { qarvel::sortRecords(keys, records); }
+void sortRecords() { qarvel::sortRecords(keys, records, quiet); }
 
 // Random records whose keys often tie, share long prefixes (past the sort
 // entries' key bytes too), and hold the awkward values: signed zeros, NaN,

@@ -27,7 +27,7 @@ Status checkOutputAbsent(const char* path) {
 }
 
 Status writeSortedOutput(std::string_view title, const RecordTable& records, const FileCopy& in,
-                         OutputFile& out) {
+                         OutputFile& out, Progress& progress) {
   LineWriter writer(out);
   if (!writer.put(title) || !writer.endLine()) return ERR_OUTPUT_WRITE;
   const SortEntry* entries = records.entries();
@@ -36,6 +36,7 @@ Status writeSortedOutput(std::string_view title, const RecordTable& records, con
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) in.prefetch(entries[i + kAhead].lineOffset);
+    progress.report(Stage::WRITING, i, count);
     // The line's text, in pieces where CRs stand in it.
     uint64_t at = entries[i].lineOffset;
     do {

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/text_input.h"
+#include "progress/progress.h"
 #include "records/records.h"
 #include "status/status.h"
 
@@ -46,9 +47,9 @@ Status checkOutputAbsent(const char* path);
 // `records` in turn (read back from the copy `in` at its line offset),
 // each followed by CR LF. Returns 0, or ERR_OUTPUT_WRITE when a write
 // fails. Opens and closes nothing; on a failure the output holds a part of
-// the lines.
+// the lines. Reports how far it is to `progress`.
 Status writeSortedOutput(std::string_view title, const RecordTable& records, const FileCopy& in,
-                         OutputFile& out);
+                         OutputFile& out, Progress& progress);
 
 }  // namespace qarvel
 

@@ -17,6 +17,9 @@
 namespace qarvel {
 namespace {
 
+// The tests' runs show no progress.
+Progress quiet;
+
 using testing::openText;
 using testing::MemoryOutput;
 using testing::TempDir;
@@ -40,12 +43,12 @@ class Sorted {
     TextInput in(copy_);
     EXPECT_EQ(readTitleLine(in, &title_), 0);
     EXPECT_EQ(parseSortKey("sUk", title_.data(), &keys_), 0);
-    EXPECT_EQ(loadRecords(in, keys_, &records_), 0);
-    sortRecords(keys_, records_);
+    EXPECT_EQ(loadRecords(in, keys_, &records_, quiet), 0);
+    sortRecords(keys_, records_, quiet);
   }
 
   Status write(OutputFile& out) const {
-    return writeSortedOutput({title_.data(), title_.size()}, records_, copy_, out);
+    return writeSortedOutput({title_.data(), title_.size()}, records_, copy_, out, quiet);
   }
 
  private:

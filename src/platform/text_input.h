@@ -67,6 +67,16 @@ class TextInput {
   // The position of the next byte readLine will look at.
   int64_t tell() const { return windowOffset_ + static_cast<int64_t>(next_); }
 
+  // The size of the file as it was first asked for, or 0 when it cannot
+  // be told.
+  uint64_t fileSize() {
+    if (fileSize_ < 0) {
+      const int64_t size = file_.size();
+      fileSize_ = size > 0 ? size : 0;
+    }
+    return static_cast<uint64_t>(fileSize_);
+  }
+
  private:
   // Each page of the window costs a fault the first time it is filled (on
   // some virtual machines a dear one); 64 KiB reads take few calls even so.
@@ -84,6 +94,7 @@ class TextInput {
   size_t next_ = 0;                 // index in window_ of the next byte
   const char* readable_ = buffer_;  // the end of the bytes that may be read
   bool lastWindow_ = false;         // window_ reaches the end of the data
+  int64_t fileSize_ = -1;           // not yet asked for
   char buffer_[kWindowSize];
 };
 

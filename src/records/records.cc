@@ -46,10 +46,12 @@ size_t mostRecords(std::string_view bytes) {
   return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
 }
 
-Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records) {
+Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,
+                   Progress& progress) {
   LineBuffer line;
   for (;;) {
     const uint64_t offset = static_cast<uint64_t>(in.tell());
+    progress.report(Stage::READING, offset, in.fileSize());
     switch (in.readLine(line)) {
       case LineRead::LINE: break;
       case LineRead::END_OF_DATA: return SUCCESS;

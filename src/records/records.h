@@ -12,6 +12,7 @@
 #include "keys/keys.h"
 #include "platform/large_table.h"
 #include "platform/text_input.h"
+#include "progress/progress.h"
 #include "records/key_types.h"
 #include "records/sort_entry.h"
 #include "status/status.h"
@@ -101,8 +102,9 @@ size_t mostRecords(std::string_view bytes);
 // and adds to `records` a record of each line whose text is not empty,
 // however long it is, taking the values of `keys`. Returns 0;
 // ERR_LOAD_READ on a read error; ERR_LOAD_MEMORY when the memory for a
-// line or a record cannot be had.
-Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records);
+// line or a record cannot be had. Reports how far it is to `progress`.
+Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,
+                   Progress& progress);
 
 }  // namespace qarvel
 

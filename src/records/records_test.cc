@@ -14,6 +14,9 @@
 namespace qarvel {
 namespace {
 
+// The tests' runs show no progress.
+Progress quiet;
+
 using testing::openText;
 using testing::TempDir;
 
@@ -32,7 +35,7 @@ Status load(const TempDir& dir, const std::string& bytes, const std::vector<std:
   for (const std::string& key : keys) {
     EXPECT_EQ(parseSortKey(key.c_str(), title.data(), &loaded->keys), 0) << key;
   }
-  return loadRecords(*in, loaded->keys, &loaded->records);
+  return loadRecords(*in, loaded->keys, &loaded->records, quiet);
 }
 
 // Where each record's line starts, in input order (before the sort).
@@ -174,7 +177,7 @@ TEST(LoadRecordsTest, AMillionRecords) {
   ASSERT_EQ(parseSortKey("sUk", title.data(), &keys), 0);
   RecordTable records;
   ASSERT_TRUE(records.reserve(mostRecords(copy.held(0))));
-  ASSERT_EQ(loadRecords(in, keys, &records), 0);
+  ASSERT_EQ(loadRecords(in, keys, &records, quiet), 0);
   ASSERT_EQ(records.recordCount(), 1000000u);
   EXPECT_EQ(records.entries()[999999].lineOffset, 2u * 1000000);
 }
@@ -217,7 +220,7 @@ Status loadWithTextKey(RawInputFile& file, RecordTable* records) {
   EXPECT_EQ(readTitleLine(in, &title), 0);
   KeyTable keys;
   EXPECT_EQ(parseSortKey("sUk", title.data(), &keys), 0);
-  return loadRecords(in, keys, records);
+  return loadRecords(in, keys, records, quiet);
 }
 
 TEST(LoadRecordsTest, LinesBeyond32BitOffsets) {

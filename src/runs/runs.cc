@@ -144,7 +144,7 @@ RunSet::RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, si
 
 RunSet::~RunSet() = default;
 
-Status RunSet::load(TextInput& in) {
+Status RunSet::load(TextInput& in, Progress& progress) {
   Chunk chunk;
   // Half the budget for the records' bytes, half for their entries; a
   // chunk is full when either is, or when one line alone is larger. Both
@@ -155,6 +155,7 @@ Status RunSet::load(TextInput& in) {
 
   LineBuffer line;
   for (;;) {
+    progress.report(Stage::READING, static_cast<uint64_t>(in.tell()), in.fileSize());
     switch (in.readLine(line)) {
       case LineRead::LINE: break;
       case LineRead::END_OF_DATA:
@@ -195,7 +196,8 @@ Status RunSet::load(TextInput& in) {
 }
 
 Status RunSet::writeRun(Chunk& chunk) {
-  sortRecords(keys_, chunk.records);
+  Progress quiet;  // the run's progress is the reading's
+  sortRecords(keys_, chunk.records, quiet);
   auto run = std::make_unique<TemporaryFile>();
   if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
   RunOutput output(*run);
@@ -222,11 +224,14 @@ size_t RunSet::readerBuffer(size_t readers) const {
 }
 
 Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::string_view title,
-                         OutputFile* out) {
+                         OutputFile* out, Progress& progress) {
   std::vector<std::unique_ptr<RunReader>> readers;
+  uint64_t total = 0, done = 0;  // bytes of the runs, and of them merged
   for (size_t i = 0; i < count; ++i) {
     readers.push_back(std::make_unique<RunReader>(*runs_[first + i], readerBuffer(count)));
+    total += static_cast<uint64_t>(runs_[first + i]->size());
   }
+  const Stage stage = run != nullptr ? Stage::MERGING : Stage::WRITING;
   // A heap of the readers that have a record, the one whose record comes
   // first on top.
   std::vector<size_t> heap;
@@ -249,6 +254,8 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     RunReader& reader = *readers[heap.back()];
+    done += kHeaderSize + reader.key().size() + reader.text().size();
+    progress.report(stage, done, total);
     bool ok;
     if (run != nullptr) {
       RecordHeader header = {static_cast<uint32_t>(reader.key().size()),
@@ -270,7 +277,7 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
   return writer->flush() ? SUCCESS : ERR_OUTPUT_WRITE;
 }
 
-Status RunSet::merge(std::string_view title, OutputFile& out) {
+Status RunSet::merge(std::string_view title, OutputFile& out, Progress& progress) {
   // Merges of merges, each of consecutive runs, until one merge takes the
   // rest: the merged runs keep the input order of their parts.
   while (runs_.size() > maxFanIn_) {
@@ -283,13 +290,15 @@ Status RunSet::merge(std::string_view title, OutputFile& out) {
       }
       auto run = std::make_unique<TemporaryFile>();
       if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
-      if (Status status = mergeInto(first, count, run.get(), {}, nullptr)) return status;
+      if (Status status = mergeInto(first, count, run.get(), {}, nullptr, progress)) {
+        return status;
+      }
       for (size_t i = first; i < first + count; ++i) runs_[i].reset();  // gone from the disk
       merged.push_back(std::move(run));
     }
     runs_ = std::move(merged);
   }
-  return mergeInto(0, runs_.size(), nullptr, title, &out);
+  return mergeInto(0, runs_.size(), nullptr, title, &out, progress);
 }
 
 bool sortsInMemory(std::string_view bytes, uint64_t budget, size_t* mostRecordCount) {

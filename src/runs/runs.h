@@ -16,6 +16,7 @@
 #include "keys/keys.h"
 #include "platform/platform.h"
 #include "platform/text_input.h"
+#include "progress/progress.h"
 #include "status/status.h"
 
 namespace qarvel {
@@ -38,14 +39,15 @@ class RunSet {
   // Returns 0; ERR_LOAD_READ on a read error; ERR_LOAD_MEMORY when the
   // memory for one line and its record cannot be had; ERR_OUTPUT_OPEN when
   // no temporary file can be made beside the output; ERR_OUTPUT_WRITE when
-  // writing one fails (a full disk).
-  Status load(TextInput& in);
+  // writing one fails (a full disk). Reports how far it is to `progress`.
+  Status load(TextInput& in, Progress& progress);
 
   // Writes `title`, then the text of every record's line in order, each
   // followed by CR LF, to `out`. Returns 0; ERR_OUTPUT_WRITE when a write
   // fails; ERR_OUTPUT_OPEN or ERR_LOAD_READ when a temporary file for a
-  // merge of merges cannot be made or a run cannot be read back.
-  Status merge(std::string_view title, OutputFile& out);
+  // merge of merges cannot be made or a run cannot be read back. Reports
+  // how far it is to `progress`.
+  Status merge(std::string_view title, OutputFile& out, Progress& progress);
 
   // The number of runs written.
   size_t runCount() const { return runs_.size(); }
@@ -54,7 +56,7 @@ class RunSet {
   struct Chunk;
   Status writeRun(Chunk& chunk);
   Status mergeInto(size_t first, size_t count, TemporaryFile* run, std::string_view title,
-                   OutputFile* out);
+                   OutputFile* out, Progress& progress);
   size_t readerBuffer(size_t readers) const;
 
   const KeyTable& keys_;

@@ -17,6 +17,9 @@
 namespace qarvel {
 namespace {
 
+// The tests' runs show no progress.
+Progress quiet;
+
 using testing::MemoryFile;
 using testing::MemoryOutput;
 using testing::TempDir;
@@ -39,14 +42,14 @@ std::string sorted(const std::string& input, const std::vector<std::string>& key
   MemoryOutput out;
   if (budget == 0) {
     RecordTable records;
-    EXPECT_EQ(loadRecords(in, keys, &records), 0);
-    sortRecords(keys, records);
-    EXPECT_EQ(writeSortedOutput({title.data(), title.size()}, records, copy, out), 0);
+    EXPECT_EQ(loadRecords(in, keys, &records, quiet), 0);
+    sortRecords(keys, records, quiet);
+    EXPECT_EQ(writeSortedOutput({title.data(), title.size()}, records, copy, out, quiet), 0);
   } else {
     RunSet set(keys, budget, dir.path("out.txt"), fanIn);
-    EXPECT_EQ(set.load(in), 0);
+    EXPECT_EQ(set.load(in, quiet), 0);
     if (runs != nullptr) *runs = set.runCount();
-    EXPECT_EQ(set.merge({title.data(), title.size()}, out), 0);
+    EXPECT_EQ(set.merge({title.data(), title.size()}, out, quiet), 0);
   }
   return out.bytes;
 }
