@@ -45,7 +45,7 @@ def main():
             if not english or "使い方" not in japanese:
                 problems.append("README.txt: not Japanese, then English")
             # A batch file's test that catches a negative status.
-            for needed in ("sample.txt", "-51", "-22", "200000", "999", "49", "UTF-16",
+            for needed in ("sample.txt", "-51", "-22", "-52", "QARVEL_MEMORY", "999", "49", "UTF-16",
                            "if %ERRORLEVEL% neq 0", "if not errorlevel 0"):
                 if needed not in japanese or needed not in english:
                     problems.append("README.txt: %r missing in a language" % needed)
