@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "keys/keys.h"
@@ -81,6 +83,24 @@ class EntrySorter {
 
   // Sorts entries[0..count-1] in place.
   void sort(SortEntry* entries, size_t count) { radixSort(entries, count, 0, 0); }
+
+  // Puts entries[0..count-1] in buckets by the first key byte in which
+  // they differ, in place, and sets `*byte` to it and `size` to the
+  // buckets' sizes; sorting each bucket by sortBucket then sorts them all.
+  // False, with nothing moved, when they are alike in every key byte.
+  bool partition(SortEntry* entries, size_t count, size_t* byte, size_t size[256]) const {
+    *byte = firstDifferingByte(entries, count, 0);
+    if (*byte == kKeyBytes) return false;
+    uint32_t counts[256];
+    spread(entries, count, *byte, counts);
+    for (size_t d = 0; d < 256; ++d) size[d] = counts[d];
+    return true;
+  }
+
+  // Sorts a bucket that partition made, on the bytes after `byte`.
+  void sortBucket(SortEntry* entries, size_t count, size_t byte) const {
+    if (count > 1) radixSort(entries, count, byte + 1, 0);
+  }
 
  private:
   // The order of entries alike in every key byte: their records' values,
@@ -209,7 +229,18 @@ class EntrySorter {
       });
       return;
     }
-    uint32_t size[256] = {}, next[256], end[256];
+    uint32_t size[256];
+    spread(entries, count, byte, size);
+    for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
+      if (size[d] > 1) radixSort(entries + start, size[d], byte + 1, depth);
+    }
+  }
+
+  // One level of the in-place sort: puts entries[0..count-1] in buckets by
+  // their key byte `byte`, and sets `size` to the buckets' sizes.
+  static void spread(SortEntry* entries, size_t count, size_t byte, uint32_t size[256]) {
+    uint32_t next[256], end[256];
+    std::fill(size, size + 256, 0);
     for (size_t i = 0; i < count; ++i) ++size[digitAt(entries[i], byte)];
     for (uint32_t d = 0, sum = 0; d < 256; ++d) {
       next[d] = sum;
@@ -225,9 +256,6 @@ class EntrySorter {
         entries[next[d]++] = item;
       }
     }
-    for (size_t d = 0, start = 0; d < 256; start += size[d], ++d) {
-      if (size[d] > 1) radixSort(entries + start, size[d], byte + 1, depth);
-    }
   }
 
   const KeyTable& keys_;
@@ -238,22 +266,69 @@ class EntrySorter {
 
 }  // namespace
 
+namespace {
+
+// Entries this many and more are sorted on two threads.
+constexpr size_t kTwoThreadsFrom = 100000;
+
+// Scratch for a sort of `count` entries: an eighth of them. The sort moves
+// a group of entries through it once the group fits, and sorts larger
+// groups in place; where memory for it is short, it makes do with `small`.
+struct Scratch {
+  Scratch(size_t count, SortEntry* small) : room(small), size(kSmall) {
+    if (count / 8 > kSmall && table.reserve(count / 8)) {
+      room = table.data();
+      size = count / 8;
+    }
+  }
+  LargeTable<SortEntry> table;
+  SortEntry* room;
+  size_t size;
+};
+
+// Sorts the buckets of `entries` that partition made, of `size`, on two
+// threads: the first buckets, as far as about half the entries, on a
+// second thread, the rest here. False, with nothing sorted, where no
+// second thread can be had.
+bool sortBucketsOnTwoThreads(const KeyTable& keys, const KeptValues& kept, SortEntry* entries,
+                             size_t count, size_t byte, const size_t size[256]) {
+  size_t split = 0, half = 0;
+  while (split < 256 && half + size[split] <= count / 2) half += size[split++];
+  auto sortBuckets = [&](size_t first, size_t last, SortEntry* start) {
+    SortEntry small[kSmall];
+    Scratch scratch(count / 2, small);
+    EntrySorter sorter(keys, kept, scratch.room, scratch.size);
+    for (size_t d = first; d < last; start += size[d], ++d) sorter.sortBucket(start, size[d], byte);
+  };
+  try {
+    std::thread first(sortBuckets, 0, split, entries);
+    sortBuckets(split, 256, entries + half);
+    first.join();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void sortRecords(const KeyTable& keys, RecordTable& records, Progress& progress) {
   const size_t count = records.recordCount();
   progress.report(Stage::SORTING, 0, 0);
-  // The scratch: an eighth of the entries. The sort moves a group of
-  // entries through it once the group fits, and sorts larger groups in
-  // place; where memory for it is short, the sort makes do with a small
-  // one.
-  LargeTable<SortEntry> scratch;
-  SortEntry small[kSmall];
-  SortEntry* room = small;
-  size_t roomSize = kSmall;
-  if (count / 8 > kSmall && scratch.reserve(count / 8)) {
-    room = scratch.data();
-    roomSize = count / 8;
+  SortEntry* entries = records.entries();
+  // A large table is split by its first differing byte, and its buckets
+  // are sorted on both cores; the field operations are long done.
+  if (count >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
+    size_t byte, size[256];
+    const EntrySorter splitter(keys, records.kept(), nullptr, 0);
+    if (splitter.partition(entries, count, &byte, size) &&
+        sortBucketsOnTwoThreads(keys, records.kept(), entries, count, byte, size)) {
+      return;
+    }
   }
-  EntrySorter(keys, records.kept(), room, roomSize).sort(records.entries(), count);
+  SortEntry small[kSmall];
+  Scratch scratch(count, small);
+  EntrySorter(keys, records.kept(), scratch.room, scratch.size).sort(entries, count);
 }
 
 }  // namespace qarvel

@@ -221,6 +221,18 @@ TEST(SortRecordsTest, LargeGroupsTiedOnTheKeyBytes) {
   }
 }
 
+TEST(SortRecordsTest, LargeTablesSortedOnTwoThreads) {
+  // Past the size from which the buckets are shared out between threads.
+  std::mt19937 random(150);
+  for (const auto& letters : std::vector<std::vector<std::string>>{{"sU", "lD"}, {"dD"}}) {
+    SCOPED_TRACE(letters[0]);
+    setKeys(letters);
+    fillRandomTable(random, 150000);
+    sortRecords();
+    ASSERT_EQ(sortedRecords(), expectedOrder());
+  }
+}
+
 TEST(SortRecordsTest, NansDoNotBreakTheSort) {
   std::mt19937 random(7);
   setKeys({"dU", "lD"});
