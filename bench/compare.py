@@ -30,8 +30,10 @@ import subprocess
 import sys
 import time
 
-SORT = ("{ head -n1 \"$1\"; tail -n +2 \"$1\" | LC_ALL=C sort -s -t \"$(printf '\\t')\" "
-        "\"${@:3}\"; } > \"$2\"")
+# GNU sort at its best: it reads the file itself (so it sizes its buffer
+# and uses both cores), after the title line is passed through.
+SORT = ("{ IFS= read -r h; printf '%s\\n' \"$h\"; LC_ALL=C sort -s -t \"$(printf '\\t')\" "
+        "\"${@:3}\"; } < \"$1\" > \"$2\"")
 SORT_TYPE = {"s": "", "l": "n", "d": "g"}
 
 
@@ -47,11 +49,11 @@ def sort_keys(source, keys):
     return options
 
 
-def timed(command, output):
+def timed(command, output, env=None):
     if os.path.exists(output):
         os.remove(output)
     start = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, env=env)
     return (time.perf_counter() - start) * 1000
 
 
@@ -75,14 +77,21 @@ def percentile(values, share):
 def main():
     qarvel, floor, lean, source = sys.argv[1:5]
     runs, keys = int(sys.argv[5]), sys.argv[6:]
+    # A memory budget for both (QARVEL_MEMORY, sort -S), from BENCH_MEMORY;
+    # BENCH_FLOORS=no leaves the floor programs out (their tables are
+    # fixed in size).
+    memory = os.environ.get("BENCH_MEMORY")
+    floors = os.environ.get("BENCH_FLOORS", "yes") != "no"
     ours, theirs, bare, leaner = "qarvel-out.txt", "sort-out.txt", "floor-out.txt", "lean-out.txt"
-    options = sort_keys(source, keys)
+    options = sort_keys(source, keys) + (["-S", memory] if memory else [])
+    qarvel_env = dict(os.environ, QARVEL_MEMORY=memory) if memory else None
     tools = {
-        "qarvel": lambda: timed([qarvel, source, ours] + keys, ours),
+        "qarvel": lambda: timed([qarvel, source, ours] + keys, ours, qarvel_env),
         "sort": lambda: timed(["bash", "-c", SORT, "sort-job", source, theirs] + options, theirs),
-        "floor": lambda: timed([floor, source, bare], bare),
-        "lean": lambda: timed([lean, source, leaner], leaner),
     }
+    if floors:
+        tools["floor"] = lambda: timed([floor, source, bare], bare)
+        tools["lean"] = lambda: timed([lean, source, leaner], leaner)
     times = {name: [] for name in tools}
     names = list(tools)
     for round_ in range(runs + 2):
@@ -96,7 +105,7 @@ def main():
     with open(source, "rb") as f, open(data, "wb") as d:
         f.readline()
         d.write(f.read())
-    ours_mb = peak_mb([qarvel, source, ours] + keys, ours)
+    ours_mb = peak_mb([qarvel, source, ours] + keys, ours, qarvel_env)
     sort_env = dict(os.environ, LC_ALL="C")
     theirs_mb = peak_mb(["sort", "-s", "-t", "\t"] + options + [data, "-o", "sort-direct.txt"],
                         "sort-direct.txt", sort_env)
@@ -111,7 +120,8 @@ def main():
         same = "same lines, other order"
     else:
         same = "DIFFERENT"
-    q, s, f, l = (statistics.median(times[n]) for n in ("qarvel", "sort", "floor", "lean"))
+    q, s = (statistics.median(times[n]) for n in ("qarvel", "sort"))
+    f, l = (statistics.median(times[n]) if floors else float("nan") for n in ("floor", "lean"))
     q90 = percentile(times["qarvel"], 0.9)
     print("%9.1f %8.1f %6.3f %6.3f %8.1f %6.2f %7.1f %6.2f %7.1f %7.1f %5.2f  %s"
           % (q, s, q / s, q90 / s, f, q / f, l, q / l, ours_mb, theirs_mb,

@@ -7,12 +7,16 @@
 #
 #   bench/run.sh [RUNS]
 #
-# Four jobs: the bench file of 200000 and of 20000 lines sorted by name,
+# Seven jobs: the bench file of 200000 and of 20000 lines sorted by name,
 # age descending and score; 200000 wide lines (30 to about 950 bytes,
-# about 100 MB) sorted the same way; and 200000 lines sorted by a 30- to
+# about 100 MB) sorted the same way; 200000 lines sorted by a 30- to
 # 60-byte note, most notes alike in their first 24 bytes and more, then by
-# age descending. For each it prints, over RUNS rounds (default 21) in
-# which the four take turns: qarvel's and sort's medians in milliseconds,
+# age descending; and the bench file's shape at 2,000,000 lines (about 90
+# MB, 5 rounds) and 20,000,000 lines (about 1 GB, 3 rounds), the latter
+# also with a budget of 256 MB for both tools (QARVEL_MEMORY, sort -S).
+# BENCH_LARGE=no runs the first four alone. GNU sort reads the file
+# itself. For each it prints, over RUNS rounds (default 21) in which the
+# tools take turns: qarvel's and sort's medians in milliseconds,
 # qarvel's median and 90th percentile (p90) over sort's median, the
 # floors' medians and qarvel's over each, qarvel's and sort's peak
 # resident memory in MB and their ratio, and whether qarvel's output is
@@ -31,16 +35,25 @@ cd "$work"
 
 printf '%-8s %9s %8s %6s %6s %8s %6s %7s %6s %7s %7s %5s  %s\n' job "qarvel ms" "sort ms" \
   ratio "p90/s" "floor ms" /floor "lean ms" /lean "q MB" "sort MB" RSS outputs
-jobs=("200000 short 200000 sUname lDage dUscore"
-      "20000 short 20000 sUname lDage dUscore"
-      "wide wide 200000 sUname lDage dUscore"
-      "long-key long 200000 sUnote lDage")
+# name, shape, lines, rounds (of RUNS), memory budget (- for none), keys.
+jobs=("200000 short 200000 $runs - sUname lDage dUscore"
+      "20000 short 20000 $runs - sUname lDage dUscore"
+      "wide wide 200000 $runs - sUname lDage dUscore"
+      "long-key long 200000 $runs - sUnote lDage"
+      "2M short 2000000 5 - sUname lDage dUscore"
+      "20M short 20000000 3 - sUname lDage dUscore"
+      "20M-256M short 20000000 3 256M sUname lDage dUscore")
+[ "${BENCH_LARGE:-yes}" = yes ] || jobs=("${jobs[@]:0:4}")
 for job in "${jobs[@]}"; do
-  read -r name shape lines keys <<<"$job"
+  read -r name shape lines rounds memory keys <<<"$job"
   input="input-$shape-$lines.txt"
   [ -f "$input" ] || python3 "$root/bench/make_input.py" "$lines" "$input" "$shape"
   printf '%-8s ' "$name"
+  floors=yes
+  [ "$lines" -le 200000 ] || floors=no  # the floors' tables hold 200000 lines
+  [ "$memory" = - ] && memory=""
   # shellcheck disable=SC2086  # the keys are words
-  python3 "$root/bench/compare.py" "$root/build/tool/qarvel" "$root/build/tool/floor" \
-    "$root/build/tool/lean_floor" "$input" "$runs" $keys
+  BENCH_MEMORY="$memory" BENCH_FLOORS="$floors" python3 "$root/bench/compare.py" \
+    "$root/build/tool/qarvel" "$root/build/tool/floor" "$root/build/tool/lean_floor" \
+    "$input" "$rounds" $keys
 done

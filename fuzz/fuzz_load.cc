@@ -49,15 +49,6 @@ std::string stripped(std::string text) {
   return text;
 }
 
-// A line's text as the copy gives it back from `offset`.
-std::string textAt(const FileCopy& copy, uint64_t offset) {
-  std::string text;
-  do {
-    text += copy.textPiece(&offset);
-  } while (offset != FileCopy::kTextEnd);
-  return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -100,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = stripped(expected[i].text);
     check(e.lineOffset == static_cast<uint64_t>(expected[i].offset));
     recordAt[e.lineOffset] = i;
-    check(textAt(copy, e.lineOffset) == text);
+    check(testing::textAt(copy, e.lineOffset) == text);
     unsigned char taken[kMaxKeyValuesBytes];
     size_t size = takeKeyValues(keys, text.c_str(), taken);
     values[i].assign(taken, taken + size);

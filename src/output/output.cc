@@ -29,7 +29,7 @@ Status checkOutputAbsent(const char* path) {
 Status writeSortedOutput(std::string_view title, const RecordTable& records, const FileCopy& in,
                          OutputFile& out, Progress& progress) {
   LineWriter writer(out);
-  if (!writer.put(title) || !writer.endLine()) return ERR_OUTPUT_WRITE;
+  if (!writer.putLine(title)) return ERR_OUTPUT_WRITE;
   const SortEntry* entries = records.entries();
   const size_t count = records.recordCount();
   // The lines are scattered over the input: ask for each a few lines ahead.
@@ -39,10 +39,14 @@ Status writeSortedOutput(std::string_view title, const RecordTable& records, con
     progress.report(Stage::WRITING, i, count);
     // The line's text, in pieces where CRs stand in it.
     uint64_t at = entries[i].lineOffset;
-    do {
-      if (!writer.put(in.textPiece(&at))) return ERR_OUTPUT_WRITE;
-    } while (at != FileCopy::kTextEnd);
-    if (!writer.endLine()) return ERR_OUTPUT_WRITE;
+    for (;;) {
+      const std::string_view piece = in.textPiece(&at);
+      if (at == FileCopy::kTextEnd) {
+        if (!writer.putLine(piece)) return ERR_OUTPUT_WRITE;
+        break;
+      }
+      if (!writer.put(piece)) return ERR_OUTPUT_WRITE;
+    }
   }
   return writer.flush() ? SUCCESS : ERR_OUTPUT_WRITE;
 }

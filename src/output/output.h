@@ -3,6 +3,7 @@
 #ifndef QARVEL_OUTPUT_OUTPUT_H_
 #define QARVEL_OUTPUT_OUTPUT_H_
 
+#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -28,6 +29,16 @@ class LineWriter {
   // Appends CR LF, which ends every line written. False when a write
   // failed.
   bool endLine() { return put("\r\n"); }
+
+  // Appends `text` and CR LF. False when a write failed.
+  bool putLine(std::string_view text) {
+    if (text.size() + 2 > kSize - used_) return put(text) && endLine();
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+    buffer_[used_++] = '\r';
+    buffer_[used_++] = '\n';
+    return true;
+  }
 
   // Writes what the buffer holds. False when a write failed.
   bool flush();

@@ -12,10 +12,10 @@
 
 namespace qarvel {
 
-// Items of T, a type copied as bytes, in one block of memory that grows
-// as needed: from the heap while it is small, from the platform's large
-// buffers (large pages, faulted in at once) once it is not. Every
-// function that can take memory says whether it could; none throws.
+// Items of T, a type copied as bytes, in one block of memory: a large
+// buffer of the platform where its size is known ahead (reserve), else a
+// block of the heap that grows as needed. Every function that can take
+// memory says whether it could; none throws.
 template <class T>
 class LargeTable {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -33,38 +33,28 @@ class LargeTable {
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
 
-  // Makes room for `count` items in all. False when the memory cannot be
-  // had; the items stay as they are.
+  // Makes room for `count` items in all, the number the table will hold:
+  // an empty table takes a large buffer where it is large (large pages,
+  // faulted in at once, as it is about to be filled), else it grows as
+  // append() does. False when the memory cannot be had; the items stay as
+  // they are.
   bool reserve(size_t count) {
     if (count <= capacity_) return true;
     if (count > SIZE_MAX / sizeof(T)) return false;
     const size_t bytes = count * sizeof(T);
-    char* bigger;
-    if (bytes < kLargeBytes) {
-      // Only a block from the heap grows in place.
-      bigger = static_cast<char*>(std::realloc(large_ ? nullptr : items_, bytes));
-      if (bigger == nullptr) return false;
-      if (!large_) {
-        items_ = reinterpret_cast<T*>(bigger);
-        capacity_ = count;
-        return true;
-      }
-    } else {
-      bigger = allocateBuffer(bytes);
-      if (bigger == nullptr) return false;
-    }
-    if (size_ > 0) std::memcpy(bigger, items_, size_ * sizeof(T));
-    release();
-    items_ = reinterpret_cast<T*>(bigger);
+    if (capacity_ > 0 || bytes < kLargeBytes) return grow(count);
+    char* buffer = allocateBuffer(bytes);
+    if (buffer == nullptr) return false;
+    items_ = reinterpret_cast<T*>(buffer);
     capacity_ = count;
-    large_ = bytes >= kLargeBytes;
+    large_ = true;
     return true;
   }
 
   // Appends one item, the room doubling where it must. Null when the
   // memory cannot be had; else the new item, undefined until written.
   T* append() {
-    if (size_ == capacity_ && !reserve(capacity_ < 1024 ? 1024 : 2 * capacity_)) return nullptr;
+    if (size_ == capacity_ && !grow(capacity_ < 1024 ? 1024 : 2 * capacity_)) return nullptr;
     return &items_[size_++];
   }
 
@@ -73,11 +63,29 @@ class LargeTable {
     if (n > capacity_ - size_) {
       size_t room = capacity_ < 1024 ? 1024 : 2 * capacity_;
       if (room - size_ < n) room = size_ + n;
-      if (room < size_ || !reserve(room)) return nullptr;
+      if (room < size_ || !grow(room)) return nullptr;
     }
     T* first = items_ + size_;
     size_ += n;
     return first;
+  }
+
+  // Makes room for `count` items in all, from the heap, where a large
+  // block grows in place and its pages come as they are first written.
+  // False when the memory cannot be had; the items stay as they are.
+  bool grow(size_t count) {
+    if (count <= capacity_) return true;
+    if (count > SIZE_MAX / sizeof(T)) return false;
+    char* bigger = static_cast<char*>(std::realloc(large_ ? nullptr : items_, count * sizeof(T)));
+    if (bigger == nullptr) return false;
+    if (large_) {
+      if (size_ > 0) std::memcpy(bigger, items_, size_ * sizeof(T));
+      release();
+      large_ = false;
+    }
+    items_ = reinterpret_cast<T*>(bigger);
+    capacity_ = count;
+    return true;
   }
 
   // Forgets the items from `count` on; keeps the memory.

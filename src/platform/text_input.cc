@@ -18,20 +18,19 @@ const char* find(const char* p, size_t n, char c) {
   return static_cast<const char*>(std::memchr(p, c, n));
 }
 
-// The first byte of [p, p + n) that is `a`, `b`, `c` or `d`, or null: one
-// pass where several memchr calls would make several, 16 bytes at a time
-// where the processor has SSE2. Bytes up to `readable` (at least p + n) lie
-// in the caller's buffer and may be read, though only the first n count.
-const char* findAny(const char* p, size_t n, char a, char b, char c, char d,
-                    const char* readable) {
+// The first byte of [p, p + n) that is one of `stops`, or null: one pass
+// where a memchr call for each would make several, 16 bytes at a time
+// where the processor has SSE2. Bytes up to `readable` (at least p + n)
+// lie in the caller's buffer and may be read, though only the first n
+// count.
+template <class... Stops>
+inline __attribute__((always_inline)) const char* findAny(const char* p, size_t n,
+                                                          const char* readable, Stops... stops) {
   const char* end = p + n;
 #if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c),
-                vd = _mm_set1_epi8(d);
   for (; p < end && readable - p >= 16; p += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, vd)));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = (... | _mm_cmpeq_epi8(v, _mm_set1_epi8(stops)));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
     if (end - p < 16) mask &= (1u << (end - p)) - 1;  // bytes past n
     if (mask != 0) return p + __builtin_ctz(mask);
@@ -40,12 +39,35 @@ const char* findAny(const char* p, size_t n, char a, char b, char c, char d,
   (void)readable;
 #endif
   for (; p < end; ++p) {
-    if (*p == a || *p == b || *p == c || *p == d) return p;
+    if (((*p == stops) || ...)) return p;
   }
   return nullptr;
 }
 
 }  // namespace
+
+size_t countLineEnds(std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  size_t count = 0;
+#if defined(__SSE2__)
+  // Each byte lane counts down by one at an LF, for at most 255 blocks;
+  // then the lanes are summed.
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; p < end; ++p) count += *p == '\n';
+  return count;
+}
 
 bool TextInput::advance() {
   windowOffset_ += static_cast<int64_t>(size_);
@@ -109,7 +131,7 @@ LineRead TextInput::readLine(LineBuffer& line) {
     // The line end, a CR to drop or the first NUL to note, whichever comes
     // first (after the first NUL, further ones are text like any other).
     const char noted = line.firstNul_ == SIZE_MAX ? '\0' : '\n';
-    const char* stop = findAny(p, span, '\n', '\r', noted, '\n', readable_);
+    const char* stop = findAny(p, span, readable_, '\n', '\r', noted);
     const size_t before = stop != nullptr ? static_cast<size_t>(stop - p) : span;
     // Room for these bytes, the one that stopped them and the NUL.
     if (!line.reserve(line.size_ + before + 1)) return LineRead::NO_MEMORY;
@@ -192,7 +214,7 @@ std::string_view FileCopy::textPiece(uint64_t* offset) const {
   }
   const char* p = copy_ + start;
   const size_t n = copySize_ - static_cast<size_t>(start);
-  const char* stop = findAny(p, n, '\n', '\r', '\0', kEndOfData, copy_ + allocated_);
+  const char* stop = findAny(p, n, copy_ + allocated_, '\n', '\r', '\0', kEndOfData);
   if (stop == nullptr) {
     *offset = kTextEnd;
     return {p, n};

@@ -16,6 +16,9 @@
 
 namespace qarvel {
 
+// The number of LF bytes in `bytes`.
+size_t countLineEnds(std::string_view bytes);
+
 // One line as reading gives it: its bytes by the reading rules (no CR),
 // the LF that ends it included where it has one, then a NUL. It grows to
 // the longest line read into it.

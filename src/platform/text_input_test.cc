@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -14,6 +15,7 @@ namespace qarvel {
 namespace {
 
 using testing::MemoryFile;
+using testing::textAt;
 using testing::openText;
 using testing::TempDir;
 
@@ -176,15 +178,6 @@ class NoSizeFile final : public RawInputFile {
   MemoryFile file_;
 };
 
-// A line's text as textPiece gives it back, piece by piece, from `offset`.
-std::string textAt(const FileCopy& copy, uint64_t offset) {
-  std::string text;
-  do {
-    text += copy.textPiece(&offset);
-  } while (offset != FileCopy::kTextEnd);
-  return text;
-}
-
 TEST(FileCopyTest, ReadsLineTextBack) {
   const std::string sample = "name\tage\r\nbob\t30\r\n\r\namy\t25";
   const std::vector<std::tuple<const char*, std::string, uint64_t, std::string>> cases = {
@@ -213,6 +206,27 @@ TEST(FileCopyTest, NoCopyOfAFileWhoseSizeCannotBeTold) {
   // Reads still go to the file.
   TextInput in(copy);
   EXPECT_EQ(readAll(in), modelReadAll("k\nv\n"));
+}
+
+}  // namespace
+}  // namespace qarvel
+
+namespace qarvel {
+namespace {
+
+TEST(CountLineEndsTest, CountsEveryLf) {
+  // Past the 255 blocks a count lane holds, every byte an LF among them,
+  // and tails shorter than a block.
+  std::string bytes;
+  for (size_t i = 0; i < 10000; ++i) bytes += (i * 7919 % 13 == 0) ? '\n' : 'x';
+  const std::vector<std::string> cases = {
+      "", "\n", "abc", std::string(5000, '\n'), std::string(4081, '\n') + "x", bytes,
+      bytes.substr(3, 4093)};
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.size());
+    EXPECT_EQ(countLineEnds(text),
+              static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+  }
 }
 
 }  // namespace

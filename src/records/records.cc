@@ -43,7 +43,7 @@ size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* valu
 }
 
 size_t mostRecords(std::string_view bytes) {
-  return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  return countLineEnds(bytes) + 1;
 }
 
 Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,

@@ -62,6 +62,10 @@ class RecordTable {
   // The records there is room for.
   size_t capacity() const { return entries_.capacity(); }
 
+  // Makes room for `count` records in all, growing as adding does. False
+  // when the memory cannot be had.
+  bool grow(size_t count) { return entries_.grow(count); }
+
   // Adds the record of the line at `lineOffset`, whose key values for
   // `keys` are the `size` bytes at `values`. False when the memory cannot
   // be had, or the table holds 2^32 - 1 records.

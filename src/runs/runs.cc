@@ -126,7 +126,7 @@ bool makeRoom(Table& table, size_t count, size_t room) {
   if (count <= table.capacity()) return true;
   size_t grown = std::max<size_t>(table.capacity() * 2, 4096);
   if (grown > room) grown = room;
-  return table.reserve(std::max(count, grown));
+  return table.grow(std::max(count, grown));
 }
 
 }  // namespace
@@ -250,7 +250,7 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
   std::unique_ptr<RunOutput> runOutput;
   if (run != nullptr) runOutput = std::make_unique<RunOutput>(*run);
   auto writer = std::make_unique<LineWriter>(run != nullptr ? *runOutput : *out);
-  if (run == nullptr && (!writer->put(title) || !writer->endLine())) return ERR_OUTPUT_WRITE;
+  if (run == nullptr && !writer->putLine(title)) return ERR_OUTPUT_WRITE;
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     RunReader& reader = *readers[heap.back()];
@@ -264,7 +264,7 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
       ok = writer->put({reinterpret_cast<const char*>(&header), kHeaderSize}) &&
            writer->put(reader.key()) && writer->put(reader.text());
     } else {
-      ok = writer->put(reader.text()) && writer->endLine();
+      ok = writer->putLine(reader.text());
     }
     if (!ok) return ERR_OUTPUT_WRITE;
     if (reader.next()) {

@@ -29,4 +29,12 @@ std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at, size
   return lines;
 }
 
+std::string textAt(const FileCopy& copy, uint64_t offset) {
+  std::string text;
+  do {
+    text += copy.textPiece(&offset);
+  } while (offset != FileCopy::kTextEnd);
+  return text;
+}
+
 }  // namespace qarvel::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/text_input.h"
 
 namespace qarvel::testing {
 
@@ -36,6 +37,9 @@ struct ModelLine {
 // the last byte read.
 std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at,
                                       size_t count = SIZE_MAX);
+
+// A line's text as `copy` gives it back, piece by piece, from `offset`.
+std::string textAt(const FileCopy& copy, uint64_t offset);
 
 }  // namespace qarvel::testing
 
