@@ -58,10 +58,14 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, Progress& progr
   InputFile inputFile;
   if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
   FileCopy input(inputFile);
+  // Where memory for the copy or the records cannot be had after all (an
+  // address space in pieces), the runs serve.
+  RecordTable records;
   size_t mostRecordCount = 0;
   const int64_t inputSize = inputFile.size();
   const bool inMemory = inputSize >= 0 && static_cast<uint64_t>(inputSize) <= budget / 2 &&
-                        input.take() && sortsInMemory(input.held(0), budget, &mostRecordCount);
+                        input.take() && sortsInMemory(input.held(0), budget, &mostRecordCount) &&
+                        records.reserve(mostRecordCount);
   if (!inMemory) input.release();
   TextInput inputStream(input);
   LineBuffer title;
@@ -92,8 +96,6 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, Progress& progr
     return SUCCESS;
   }
 
-  RecordTable records;
-  if (!records.reserve(mostRecordCount)) return fail(ERR_LOAD_MEMORY);
   if (Status status = loadRecords(inputStream, keys, &records, progress)) {
     return fail(status);
   }
