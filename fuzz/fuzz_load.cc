@@ -25,7 +25,7 @@
 #include "keys/keys.h"
 #include "order/order.h"
 #include "records/key_types.h"
-#include "platform/text_input.h"
+#include "reading/text_input.h"
 #include "records/records.h"
 #include "records/sort_entry.h"
 #include "testing/reading_model.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/text_input.h"
+#include "reading/text_input.h"
 #include "status/status.h"
 
 namespace qarvel {

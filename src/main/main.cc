@@ -11,7 +11,8 @@
 #include "order/order.h"
 #include "output/output.h"
 #include "platform/platform.h"
-#include "platform/text_input.h"
+#include "reading/text_input.h"
+#include "reading/utf16.h"
 #include "progress/progress.h"
 #include "records/records.h"
 #include "runs/budget.h"
@@ -23,13 +24,15 @@ using namespace qarvel;
 namespace {
 
 // Writes the title and every line in sorted order to a new file at
-// `outputPath`, through `write`, and puts it at its path once it is
-// whole. A run that fails here leaves nothing behind.
+// `outputPath`, through `write`, in `encoding`, and puts it at its path
+// once it is whole. A run that fails here leaves nothing behind.
 template <class Write>
-Status copyPass(const char* outputPath, Write write) {
+Status copyPass(const char* outputPath, Encoding encoding, Write write) {
   NewFile outputFile;
   if (!outputFile.create(outputPath)) return ERR_OUTPUT_OPEN;
-  if (Status status = write(outputFile)) {
+  Utf16Output utf16(outputFile, encoding == Encoding::UTF16BE);
+  OutputFile& out = encoding == Encoding::BYTES ? static_cast<OutputFile&>(outputFile) : utf16;
+  if (Status status = write(out)) {
     outputFile.discard();
     return status;
   }
@@ -57,7 +60,14 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, Progress& progr
   // is read front to back and sorted in runs.
   InputFile inputFile;
   if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
-  FileCopy input(inputFile);
+  // A UTF-16 file is read in its UTF-8 form and written back as it came.
+  const Encoding encoding = encodingOf(inputFile);
+  const bool bigEndian = encoding == Encoding::UTF16BE;
+  Utf16InputFile utf16(inputFile, bigEndian);
+  if (encoding != Encoding::BYTES && !utf16.whole()) {
+    return fail(ERR_INPUT_ENCODING, inputPath);
+  }
+  FileCopy input(encoding == Encoding::BYTES ? static_cast<RawInputFile&>(inputFile) : utf16);
   // Where memory for the copy or the records cannot be had after all (an
   // address space in pieces), the runs serve.
   RecordTable records;
@@ -88,7 +98,7 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, Progress& progr
     inputFile.close();
     if (Status status = checkOutputAbsent(outputPath)) return fail(status, outputPath);
     if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
-    if (Status status = copyPass(outputPath, [&](OutputFile& out) {
+    if (Status status = copyPass(outputPath, encoding, [&](OutputFile& out) {
           return runs.merge(titleText, out, progress);
         })) {
       return fail(status, outputPath);
@@ -109,7 +119,7 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, Progress& progr
   // Copy pass: the input is opened again, as the run's second pass does,
   // though its lines are read back from the copy.
   if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
-  if (Status status = copyPass(outputPath, [&](OutputFile& out) {
+  if (Status status = copyPass(outputPath, encoding, [&](OutputFile& out) {
         return writeSortedOutput(titleText, records, input, out, progress);
       })) {
     return fail(status, outputPath);

@@ -27,6 +27,10 @@ constexpr Text kInputOpenMessage = {
     "-11:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B"
     "\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n",
     "-11:インプットファイルオープンエラー[%s]\n"};
+constexpr Text kInputEncodingMessage = {
+    "-17:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B"
+    "\x95\xB6\x8E\x9A\x83R\x81[\x83h\x83G\x83\x89\x81[[%s]\n",
+    "-17:インプットファイル文字コードエラー[%s]\n"};
 constexpr Text kTitleLineMessage = {
     "%d:\x83^\x83" "C\x83g\x83\x8B\x8Ds\x83`\x83" "F\x83" "b\x83N\x83G"
     "\x83\x89\x81[\n",
@@ -77,6 +81,7 @@ Text messageText(Status status) {
     case ERR_MEMORY_SETTING: return kMemorySettingMessage;
     case ERR_INPUT_OPEN: return kInputOpenMessage;
     case ERR_TITLE_LINE: return kTitleLineMessage;
+    case ERR_INPUT_ENCODING: return kInputEncodingMessage;
     case ERR_KEY_FIELD:
     case ERR_KEY_FORMAT:
     case ERR_KEY_COUNT: return kSortKeyMessage;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/text_input.h"
+#include "reading/text_input.h"
 #include "progress/progress.h"
 #include "records/records.h"
 #include "status/status.h"

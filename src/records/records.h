@@ -11,7 +11,7 @@
 
 #include "keys/keys.h"
 #include "platform/large_table.h"
-#include "platform/text_input.h"
+#include "reading/text_input.h"
 #include "progress/progress.h"
 #include "records/key_types.h"
 #include "records/sort_entry.h"

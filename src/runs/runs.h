@@ -15,7 +15,7 @@
 
 #include "keys/keys.h"
 #include "platform/platform.h"
-#include "platform/text_input.h"
+#include "reading/text_input.h"
 #include "progress/progress.h"
 #include "status/status.h"
 

@@ -13,6 +13,7 @@ enum Status : int32_t {
   ERR_MEMORY_SETTING = -52, // QARVEL_MEMORY is not a size
   ERR_INPUT_OPEN = -11,     // the input cannot be opened
   ERR_TITLE_LINE = -12,     // no title line
+  ERR_INPUT_ENCODING = -17, // UTF-16 input of an odd number of bytes
   ERR_LOAD_MEMORY = -13,    // no memory for a line and its record
   ERR_LOAD_READ = -14,      // the input cannot be read
   ERR_OUTPUT_EXISTS = -16,  // something stands at the output path

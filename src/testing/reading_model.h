@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/text_input.h"
+#include "reading/text_input.h"
 
 namespace qarvel::testing {
 

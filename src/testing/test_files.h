@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/text_input.h"
+#include "reading/text_input.h"
 #include "testing/reading_model.h"
 
 namespace qarvel::testing {

@@ -47,6 +47,7 @@ def message(code, path=""):
         -52: "-52:QARVEL_MEMORY設定エラー[{path}]\n",
         -11: "-11:インプットファイルオープンエラー[{path}]\n",
         -12: "{code}:タイトル行チェックエラー\n",
+        -17: "-17:インプットファイル文字コードエラー[{path}]\n",
         -31: "{code}:ソート引数チェックエラー\n",
         -32: "{code}:ソート引数チェックエラー\n",
         -33: "{code}:ソート引数チェックエラー\n",
@@ -697,6 +698,70 @@ class WindowsProcess(QarvelCase):
                 break
         self.assertTrue(killed, "every run finished before it could be killed")
         self.assertEqual(sorted(os.listdir(self.dir)), ["in.txt"])
+
+
+class Utf16Files(QarvelCase):
+    """A file that starts with a UTF-16 byte-order mark is sorted in its
+    UTF-8 form and written back in UTF-16 of its byte order."""
+
+    @staticmethod
+    def utf16(text, order):
+        mark = b"\xff\xfe" if order == "le" else b"\xfe\xff"
+        return mark + text.encode("utf-16-" + order, "surrogatepass")
+
+    def test_sorts_as_the_utf8_form_does(self):
+        # Supplementary characters, lone surrogates, a CR alone and before
+        # LF, a 0x1A that ends the data, long lines and ties; large enough
+        # that a small budget sorts it in runs.
+        names = ["amy", "\U00020BB7\u91ce", "\ud800x", "z\udc00", "", "\u2460\u2461",
+                 "\U0001F600", "\uac00"]
+        rows = ["name\tage\tnote"]
+        for i in range(30000):
+            note = "n" * (i % 7) + ("\r" if i % 11 == 0 else "") + ("x" * 3000 if i % 997 == 0 else "")
+            rows.append("%s\t%d\t%s" % (names[i * 5 % len(names)], (i * 31) % 97 - 40, note))
+        text = "\r\n".join(rows) + "\r\n\x1ahidden\r\n"
+        self.write("in8.txt", text.encode("utf-8", "surrogatepass"))
+        self.remove("out.txt")
+        status, out = self.run_qarvel("in8.txt", "out8.txt", "sUname", "lDage")
+        self.assertEqual((status, out), (0, b""))
+        sorted_text = self.read("out8.txt").decode("utf-8", "surrogatepass")
+        for order in ("le", "be"):
+            for budget in (None, "1M"):
+                with self.subTest(order=order, budget=budget):
+                    data = self.utf16(text, order)
+                    if budget:
+                        os.environ["QARVEL_MEMORY"] = budget
+                    try:
+                        got = self.sort(data, "sUname", "lDage")
+                    finally:
+                        os.environ.pop("QARVEL_MEMORY", None)
+                    self.assertEqual(got, self.utf16(sorted_text, order))
+
+    def test_lines_ending_cr_lf_come_back_byte_for_byte(self):
+        text = "name\tamount\r\n伊藤\t300\r\n\U00020BB7田\t100\r\n佐藤\t200\r\n"
+        got = self.sort(self.utf16(text, "le"), "lUamount")
+        self.assertEqual(got, self.utf16("name\tamount\r\n\U00020BB7田\t100\r\n佐藤\t200\r\n"
+                                         "伊藤\t300\r\n", "le"))
+
+    def test_an_odd_length_is_refused(self):
+        self.write("in.txt", b"\xff\xfek\x00\n\x00b")
+        self.assert_fails(-17, "in.txt", "in.txt", "out.txt", "sUk")
+        self.assertFalse(os.path.exists(self.path("out.txt")))
+
+    def test_excel_unicode_text_on_a_japanese_system(self):
+        if PREFIX and not os.environ.get("LC_ALL", "").startswith("ja_JP"):
+            self.skipTest("keys typed in Japanese reach a Windows build under a Japanese locale")
+        # As a spreadsheet saves "Unicode Text": the mark, a Japanese
+        # title, CR LF; a key in Japanese, and one that code page 932 lacks.
+        text = ("氏名\t\U00020BB7数\t都市\r\n"
+                "吉田\t3\t京都\r\n①さん\t1\t大阪\r\n김\t2\t東京\r\n")
+        data = self.utf16(text, "le")
+        self.assertEqual(self.sort(data, "lD\U00020BB7数"),
+                         self.utf16("氏名\t\U00020BB7数\t都市\r\n吉田\t3\t京都\r\n"
+                                    "김\t2\t東京\r\n①さん\t1\t大阪\r\n", "le"))
+        self.assertEqual(self.sort(data, "sU都市"),
+                         self.utf16("氏名\t\U00020BB7数\t都市\r\n吉田\t3\t京都\r\n"
+                                    "①さん\t1\t大阪\r\n김\t2\t東京\r\n", "le"))
 
 
 class MemoryBudget(QarvelCase):

@@ -1,4 +1,4 @@
-#include "platform/text_input.h"
+#include "reading/text_input.h"
 
 #include <algorithm>
 #include <cstdlib>

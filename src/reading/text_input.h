@@ -5,8 +5,8 @@
 //    byte and everything after it are never read.
 // A position is a byte offset in the file, counted over every byte, dropped
 // CR bytes included.
-#ifndef QARVEL_PLATFORM_TEXT_INPUT_H_
-#define QARVEL_PLATFORM_TEXT_INPUT_H_
+#ifndef QARVEL_READING_TEXT_INPUT_H_
+#define QARVEL_READING_TEXT_INPUT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -155,4 +155,4 @@ class FileCopy final : public RawInputFile {
 
 }  // namespace qarvel
 
-#endif  // QARVEL_PLATFORM_TEXT_INPUT_H_
+#endif  // QARVEL_READING_TEXT_INPUT_H_

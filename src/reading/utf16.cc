@@ -1,0 +1,236 @@
+#include "reading/utf16.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qarvel {
+namespace {
+
+// The UTF-8 (WTF-8) bytes of code point `c` into `out`; returns how many.
+size_t encodeUtf8(uint32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// The length of the UTF-8 (WTF-8) sequence that `lead` starts.
+size_t sequenceLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// The code point of the `length`-byte sequence at `p`.
+uint32_t decodeUtf8(const unsigned char* p, size_t length) {
+  switch (length) {
+    case 2: return (uint32_t{p[0]} & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3: return (uint32_t{p[0]} & 0x0F) << 12 | (uint32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F);
+    case 4:
+      return (uint32_t{p[0]} & 0x07) << 18 | (uint32_t{p[1]} & 0x3F) << 12 |
+             (uint32_t{p[2]} & 0x3F) << 6 | (p[3] & 0x3F);
+    default: return p[0];
+  }
+}
+
+}  // namespace
+
+Encoding encodingOf(RawInputFile& file) {
+  unsigned char mark[2];
+  if (file.readAt(0, reinterpret_cast<char*>(mark), 2) != 2) return Encoding::BYTES;
+  if (mark[0] == 0xFF && mark[1] == 0xFE) return Encoding::UTF16LE;
+  if (mark[0] == 0xFE && mark[1] == 0xFF) return Encoding::UTF16BE;
+  return Encoding::BYTES;
+}
+
+int64_t Utf16InputFile::size() {
+  const int64_t raw = file_.size();
+  if (raw < 0) return -1;
+  return raw < 2 ? 0 : (raw - 2) / 2 * 3;
+}
+
+int64_t Utf16InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
+  if (offset < produced_) {
+    // Over again from the start.
+    rawNext_ = 2;
+    produced_ = 0;
+    unit_ = end_ = 0;
+    pendingSize_ = pendingNext_ = 0;
+    failed_ = false;
+  }
+  char skipped[4096];
+  while (produced_ < offset) {
+    const int64_t got = convert(skipped, static_cast<size_t>(
+                                             std::min<uint64_t>(sizeof skipped, offset - produced_)));
+    if (got <= 0) return got;
+  }
+  return convert(buffer, n);
+}
+
+uint32_t Utf16InputFile::unitAt(size_t i) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(raw_ + i);
+  return bigEndian_ ? uint32_t{p[0]} << 8 | p[1] : uint32_t{p[1]} << 8 | p[0];
+}
+
+bool Utf16InputFile::fill(size_t count) {
+  const size_t need = 2 * count;
+  if (end_ - unit_ >= need) return true;
+  std::memmove(raw_, raw_ + unit_, end_ - unit_);
+  end_ -= unit_;
+  unit_ = 0;
+  while (end_ < need) {
+    const int64_t got = file_.readAt(rawNext_, raw_ + end_, sizeof raw_ - end_);
+    if (got < 0) {
+      failed_ = true;
+      return false;
+    }
+    if (got == 0) return false;  // the end; an odd last byte is no unit
+    rawNext_ += static_cast<uint64_t>(got);
+    end_ += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+int64_t Utf16InputFile::convert(char* buffer, size_t n) {
+  size_t out = 0;
+  while (pendingNext_ < pendingSize_ && out < n) buffer[out++] = pending_[pendingNext_++];
+  while (out < n) {
+#if defined(__SSE2__)
+    // Eight units at once where all are ASCII.
+    while (end_ - unit_ >= 16 && n - out >= 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw_ + unit_));
+      if (bigEndian_) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+      const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + out), _mm_packus_epi16(v, v));
+      unit_ += 16;
+      out += 8;
+    }
+    if (out == n) break;
+#endif
+    if (!fill(1)) break;
+    uint32_t code = unitAt(unit_);
+    size_t units = 1;
+    if (code >= 0xD800 && code < 0xDC00) {
+      if (fill(2)) {
+        const uint32_t low = unitAt(unit_ + 2);
+        if (low >= 0xDC00 && low < 0xE000) {
+          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          units = 2;
+        }
+      } else if (failed_) {
+        break;
+      }
+    }
+    unit_ += 2 * units;
+    char bytes[4];
+    const size_t size = encodeUtf8(code, bytes);
+    const size_t fits = std::min(size, n - out);
+    std::memcpy(buffer + out, bytes, fits);
+    out += fits;
+    if (fits < size) {
+      std::memcpy(pending_, bytes, size);
+      pendingSize_ = size;
+      pendingNext_ = fits;
+    }
+  }
+  if (failed_) return -1;
+  produced_ += out;
+  return static_cast<int64_t>(out);
+}
+
+bool Utf16Output::write(const char* data, size_t n) {
+  if (!markWritten_) {
+    markWritten_ = true;
+    if (!put(0xFEFF)) return false;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  size_t i = 0;
+  // The rest of a character that the last write cut.
+  while (partialSize_ > 0 && i < n) {
+    partial_[partialSize_++] = p[i++];
+    const size_t length = sequenceLength(partial_[0]);
+    if (partialSize_ == length) {
+      partialSize_ = 0;
+      const uint32_t code = decodeUtf8(partial_, length);
+      if (code >= 0x10000) {
+        if (!put(0xD800 + ((code - 0x10000) >> 10)) || !put(0xDC00 + ((code - 0x10000) & 0x3FF))) {
+          return false;
+        }
+      } else if (!put(code)) {
+        return false;
+      }
+    }
+  }
+  while (i < n) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes at once.
+    while (n - i >= 16 && sizeof buffer_ - used_ >= 32) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(v) != 0) break;
+      __m128i low = _mm_unpacklo_epi8(v, _mm_setzero_si128());
+      __m128i high = _mm_unpackhi_epi8(v, _mm_setzero_si128());
+      if (bigEndian_) {
+        low = _mm_or_si128(_mm_slli_epi16(low, 8), _mm_srli_epi16(low, 8));
+        high = _mm_or_si128(_mm_slli_epi16(high, 8), _mm_srli_epi16(high, 8));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer_ + used_), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer_ + used_ + 16), high);
+      used_ += 32;
+      i += 16;
+    }
+    if (i == n) break;
+#endif
+    const size_t length = sequenceLength(p[i]);
+    if (n - i < length) {
+      std::memcpy(partial_, p + i, n - i);
+      partialSize_ = n - i;
+      break;
+    }
+    const uint32_t code = decodeUtf8(p + i, length);
+    i += length;
+    if (code >= 0x10000) {
+      if (!put(0xD800 + ((code - 0x10000) >> 10)) || !put(0xDC00 + ((code - 0x10000) & 0x3FF))) {
+        return false;
+      }
+    } else if (!put(code)) {
+      return false;
+    }
+  }
+  return flush();
+}
+
+bool Utf16Output::put(uint32_t unit) {
+  if (sizeof buffer_ - used_ < 2 && !flush()) return false;
+  const auto high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+  buffer_[used_++] = bigEndian_ ? high : low;
+  buffer_[used_++] = bigEndian_ ? low : high;
+  return true;
+}
+
+bool Utf16Output::flush() {
+  if (used_ == 0) return true;
+  const bool ok = out_.write(buffer_, used_);
+  used_ = 0;
+  return ok;
+}
+
+}  // namespace qarvel
