@@ -11,7 +11,7 @@ namespace qarvel {
 namespace {
 
 // The UTF-8 (WTF-8) bytes of code point `c` into `out`; returns how many.
-size_t encodeUtf8(uint32_t c, char* out) {
+inline size_t encodeUtf8(uint32_t c, char* out) {
   if (c < 0x80) {
     out[0] = static_cast<char>(c);
     return 1;
@@ -35,12 +35,12 @@ size_t encodeUtf8(uint32_t c, char* out) {
 }
 
 // The length of the UTF-8 (WTF-8) sequence that `lead` starts.
-size_t sequenceLength(unsigned char lead) {
+inline size_t sequenceLength(unsigned char lead) {
   return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
 // The code point of the `length`-byte sequence at `p`.
-uint32_t decodeUtf8(const unsigned char* p, size_t length) {
+inline uint32_t decodeUtf8(const unsigned char* p, size_t length) {
   switch (length) {
     case 2: return (uint32_t{p[0]} & 0x1F) << 6 | (p[1] & 0x3F);
     case 3: return (uint32_t{p[0]} & 0x0F) << 12 | (uint32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F);
@@ -126,6 +126,37 @@ int64_t Utf16InputFile::convert(char* buffer, size_t n) {
     }
     if (out == n) break;
 #endif
+    // One character at a time while a pair and its four bytes fit, back
+    // to eight at once after a run of ASCII. Locals, not members, so that
+    // the stores of bytes need not reload them.
+    {
+      const auto* raw = reinterpret_cast<const unsigned char*>(raw_);
+      size_t at = unit_;
+      const size_t rawEnd = end_;
+      const int high = bigEndian_ ? 0 : 1;
+      auto unit = [&](size_t i) { return uint32_t{raw[i + high]} << 8 | raw[i + 1 - high]; };
+      for (int ascii = 0; rawEnd - at >= 4 && n - out >= 4;) {
+        uint32_t code = unit(at);
+        at += 2;
+        if (code < 0x80) {
+          buffer[out++] = static_cast<char>(code);
+          if (++ascii == 16) break;
+          continue;
+        }
+        ascii = 0;
+        if (code >= 0xD800 && code < 0xDC00) {
+          const uint32_t low = unit(at);
+          if (low >= 0xDC00 && low < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            at += 2;
+          }
+        }
+        out += encodeUtf8(code, buffer + out);
+      }
+      unit_ = at;
+    }
+    if (out == n) break;
+    if (end_ - unit_ >= 4 && n - out >= 4) continue;
     if (!fill(1)) break;
     uint32_t code = unitAt(unit_);
     size_t units = 1;
@@ -199,6 +230,39 @@ bool Utf16Output::write(const char* data, size_t n) {
     }
     if (i == n) break;
 #endif
+    // One character at a time while it is whole and its units fit, back
+    // to sixteen at once after a run of ASCII. A local end of the buffer,
+    // not the member, so that the stores of bytes need not reload it.
+    {
+      char* o = buffer_ + used_;
+      char* const limit = buffer_ + sizeof buffer_ - 4;
+      const int high = bigEndian_ ? 0 : 1;
+      auto putLocal = [&](uint32_t unit) {
+        o[high] = static_cast<char>(unit >> 8);
+        o[1 - high] = static_cast<char>(unit & 0xFF);
+        o += 2;
+      };
+      for (int ascii = 0; n - i >= 4 && o <= limit;) {
+        if (p[i] < 0x80) {
+          putLocal(p[i++]);
+          if (++ascii == 32) break;
+          continue;
+        }
+        ascii = 0;
+        const size_t length = sequenceLength(p[i]);
+        const uint32_t code = decodeUtf8(p + i, length);
+        i += length;
+        if (code >= 0x10000) {
+          putLocal(0xD800 + ((code - 0x10000) >> 10));
+          putLocal(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+          putLocal(code);
+        }
+      }
+      used_ = static_cast<size_t>(o - buffer_);
+    }
+    if (i == n) break;
+    if (n - i >= 4 && sizeof buffer_ - used_ >= 4) continue;
     const size_t length = sequenceLength(p[i]);
     if (n - i < length) {
       std::memcpy(partial_, p + i, n - i);
@@ -220,9 +284,7 @@ bool Utf16Output::write(const char* data, size_t n) {
 
 bool Utf16Output::put(uint32_t unit) {
   if (sizeof buffer_ - used_ < 2 && !flush()) return false;
-  const auto high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-  buffer_[used_++] = bigEndian_ ? high : low;
-  buffer_[used_++] = bigEndian_ ? low : high;
+  putUnit(unit);
   return true;
 }
 

@@ -77,7 +77,17 @@ class Utf16Output final : public OutputFile {
   bool write(const char* data, size_t n) override;
 
  private:
+  // Appends `unit`, flushing the buffer first where it is full. False
+  // when a write failed.
   bool put(uint32_t unit);
+
+  // Appends `unit` to the buffer, which has room for it.
+  void putUnit(uint32_t unit) {
+    const auto high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    buffer_[used_++] = bigEndian_ ? high : low;
+    buffer_[used_++] = bigEndian_ ? low : high;
+  }
+
   bool flush();
 
   OutputFile& out_;
