@@ -13,7 +13,7 @@ import re
 import sys
 import zipfile
 
-FILES = ["LICENSE.txt", "README.txt", "VELDRA.DLL", "qarvel.exe", "sample.txt"]
+FILES = ["LICENSE.txt", "README.txt", "VELDRA.DLL", "qarvel.exe", "sample-utf16.txt", "sample.txt"]
 
 
 def main():
@@ -53,6 +53,10 @@ def main():
             sample = z.read("sample.txt").decode("cp932")
             if not sample.startswith("id\tname\tage\tcity"):
                 problems.append("sample.txt: not the members sample")
+            if "sample-utf16.txt" in names:
+                utf16 = z.read("sample-utf16.txt")
+                if utf16 != b"\xff\xfe" + sample.encode("utf-16-le"):
+                    problems.append("sample-utf16.txt: not the sample in UTF-16LE with its mark")
         if "LICENSE.txt" in names and b"MIT License" not in z.read("LICENSE.txt"):
             problems.append("LICENSE.txt: not the MIT License")
     for p in problems:
