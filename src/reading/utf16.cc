@@ -201,14 +201,7 @@ bool Utf16Output::write(const char* data, size_t n) {
     const size_t length = sequenceLength(partial_[0]);
     if (partialSize_ == length) {
       partialSize_ = 0;
-      const uint32_t code = decodeUtf8(partial_, length);
-      if (code >= 0x10000) {
-        if (!put(0xD800 + ((code - 0x10000) >> 10)) || !put(0xDC00 + ((code - 0x10000) & 0x3FF))) {
-          return false;
-        }
-      } else if (!put(code)) {
-        return false;
-      }
+      if (!putCode(decodeUtf8(partial_, length))) return false;
     }
   }
   while (i < n) {
@@ -271,15 +264,14 @@ bool Utf16Output::write(const char* data, size_t n) {
     }
     const uint32_t code = decodeUtf8(p + i, length);
     i += length;
-    if (code >= 0x10000) {
-      if (!put(0xD800 + ((code - 0x10000) >> 10)) || !put(0xDC00 + ((code - 0x10000) & 0x3FF))) {
-        return false;
-      }
-    } else if (!put(code)) {
-      return false;
-    }
+    if (!putCode(code)) return false;
   }
   return flush();
+}
+
+bool Utf16Output::putCode(uint32_t code) {
+  if (code < 0x10000) return put(code);
+  return put(0xD800 + ((code - 0x10000) >> 10)) && put(0xDC00 + ((code - 0x10000) & 0x3FF));
 }
 
 bool Utf16Output::put(uint32_t unit) {

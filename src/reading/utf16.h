@@ -81,6 +81,9 @@ class Utf16Output final : public OutputFile {
   // when a write failed.
   bool put(uint32_t unit);
 
+  // Appends code point `code` as one unit or a surrogate pair, as put().
+  bool putCode(uint32_t code);
+
   // Appends `unit` to the buffer, which has room for it.
   void putUnit(uint32_t unit) {
     const auto high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);

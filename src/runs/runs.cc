@@ -22,6 +22,14 @@ struct RecordHeader {
   uint32_t keySize;
   uint32_t textSizeLow;
   uint32_t textSizeHigh;
+
+  static RecordHeader of(size_t keySize, size_t textSize) {
+    return {static_cast<uint32_t>(keySize), static_cast<uint32_t>(textSize),
+            static_cast<uint32_t>(uint64_t{textSize} >> 32)};
+  }
+  uint64_t textSize() const { return uint64_t{textSizeHigh} << 32 | textSizeLow; }
+  // The bytes of the whole record.
+  uint64_t recordSize() const { return sizeof(RecordHeader) + uint64_t{keySize} + textSize(); }
 };
 constexpr size_t kHeaderSize = sizeof(RecordHeader);
 
@@ -52,8 +60,8 @@ class RunReader {
     if (!fill(kHeaderSize)) return false;
     RecordHeader header;
     std::memcpy(&header, buffer_.data() + start_, kHeaderSize);
-    const uint64_t textSize = uint64_t{header.textSizeHigh} << 32 | header.textSizeLow;
-    const uint64_t size = kHeaderSize + uint64_t{header.keySize} + textSize;
+    const uint64_t textSize = header.textSize();
+    const uint64_t size = header.recordSize();
     if (size > SIZE_MAX || !fill(static_cast<size_t>(size))) {
       failed_ = true;  // a record cut short
       return false;
@@ -185,9 +193,7 @@ Status RunSet::load(TextInput& in, Progress& progress) {
     }
     const size_t at = chunk.blobs.size();
     char* blob = chunk.blobs.append(blobSize);
-    const RecordHeader header = {static_cast<uint32_t>(packer.size()),
-                                 static_cast<uint32_t>(textSize),
-                                 static_cast<uint32_t>(uint64_t{textSize} >> 32)};
+    const RecordHeader header = RecordHeader::of(packer.size(), textSize);
     std::memcpy(blob, &header, kHeaderSize);
     std::memcpy(blob + kHeaderSize, packer.bytes(), packer.size());
     std::memcpy(blob + kHeaderSize + packer.size(), line.data(), textSize);
@@ -207,9 +213,7 @@ Status RunSet::writeRun(Chunk& chunk) {
     const char* blob = chunk.blobs.data() + entries[i].lineOffset;
     RecordHeader header;
     std::memcpy(&header, blob, kHeaderSize);
-    const size_t size = kHeaderSize + header.keySize +
-                        static_cast<size_t>(uint64_t{header.textSizeHigh} << 32 | header.textSizeLow);
-    if (!writer->put({blob, size})) return ERR_OUTPUT_WRITE;
+    if (!writer->put({blob, static_cast<size_t>(header.recordSize())})) return ERR_OUTPUT_WRITE;
   }
   if (!writer->flush()) return ERR_OUTPUT_WRITE;
   runs_.push_back(std::move(run));
@@ -258,9 +262,7 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
     progress.report(stage, done, total);
     bool ok;
     if (run != nullptr) {
-      RecordHeader header = {static_cast<uint32_t>(reader.key().size()),
-                             static_cast<uint32_t>(reader.text().size()),
-                             static_cast<uint32_t>(uint64_t{reader.text().size()} >> 32)};
+      const RecordHeader header = RecordHeader::of(reader.key().size(), reader.text().size());
       ok = writer->put({reinterpret_cast<const char*>(&header), kHeaderSize}) &&
            writer->put(reader.key()) && writer->put(reader.text());
     } else {
