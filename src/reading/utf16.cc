@@ -1,6 +1,7 @@
 #include "reading/utf16.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -113,37 +114,43 @@ int64_t Utf16InputFile::convert(char* buffer, size_t n) {
   size_t out = 0;
   while (pendingNext_ < pendingSize_ && out < n) buffer[out++] = pending_[pendingNext_++];
   while (out < n) {
-#if defined(__SSE2__)
-    // Eight units at once where all are ASCII.
-    while (end_ - unit_ >= 16 && n - out >= 8) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw_ + unit_));
-      if (bigEndian_) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-      const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + out), _mm_packus_epi16(v, v));
-      unit_ += 16;
-      out += 8;
-    }
-    if (out == n) break;
-#endif
-    // One character at a time while a pair and its four bytes fit, back
-    // to eight at once after a run of ASCII. Locals, not members, so that
-    // the stores of bytes need not reload them.
+    // The usual case, while a step cannot run out of units or room: the
+    // ASCII units before the next other one, eight at a time where the
+    // processor has SSE2, then that one. Locals, not members, so that the
+    // stores of bytes need not reload them.
     {
       const auto* raw = reinterpret_cast<const unsigned char*>(raw_);
       size_t at = unit_;
       const size_t rawEnd = end_;
-      const int high = bigEndian_ ? 0 : 1;
-      auto unit = [&](size_t i) { return uint32_t{raw[i + high]} << 8 | raw[i + 1 - high]; };
-      for (int ascii = 0; rawEnd - at >= 4 && n - out >= 4;) {
-        uint32_t code = unit(at);
-        at += 2;
-        if (code < 0x80) {
-          buffer[out++] = static_cast<char>(code);
-          if (++ascii == 16) break;
+      auto unit = [&](size_t i) {
+        uint16_t u;
+        std::memcpy(&u, raw + i, 2);
+        if constexpr (std::endian::native == std::endian::little) {
+          return uint32_t{bigEndian_ ? __builtin_bswap16(u) : u};
+        } else {
+          return uint32_t{bigEndian_ ? u : __builtin_bswap16(u)};
+        }
+      };
+      while (rawEnd - at >= 20 && n - out >= 12) {
+#if defined(__SSE2__)
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at));
+        if (bigEndian_) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        const __m128i high = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
+        const unsigned other =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128()))) &
+            0xFFFF;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + out), _mm_packus_epi16(v, v));
+        if (other == 0) {
+          at += 16;
+          out += 8;
           continue;
         }
-        ascii = 0;
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(other)) / 2;
+        at += 2 * ascii;
+        out += ascii;
+#endif
+        uint32_t code = unit(at);
+        at += 2;
         if (code >= 0xD800 && code < 0xDC00) {
           const uint32_t low = unit(at);
           if (low >= 0xDC00 && low < 0xE000) {
@@ -156,7 +163,7 @@ int64_t Utf16InputFile::convert(char* buffer, size_t n) {
       unit_ = at;
     }
     if (out == n) break;
-    if (end_ - unit_ >= 4 && n - out >= 4) continue;
+    if (end_ - unit_ >= 20 && n - out >= 12) continue;
     if (!fill(1)) break;
     uint32_t code = unitAt(unit_);
     size_t units = 1;
@@ -205,43 +212,40 @@ bool Utf16Output::write(const char* data, size_t n) {
     }
   }
   while (i < n) {
-#if defined(__SSE2__)
-    // Sixteen ASCII bytes at once.
-    while (n - i >= 16 && sizeof buffer_ - used_ >= 32) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      if (_mm_movemask_epi8(v) != 0) break;
-      __m128i low = _mm_unpacklo_epi8(v, _mm_setzero_si128());
-      __m128i high = _mm_unpackhi_epi8(v, _mm_setzero_si128());
-      if (bigEndian_) {
-        low = _mm_or_si128(_mm_slli_epi16(low, 8), _mm_srli_epi16(low, 8));
-        high = _mm_or_si128(_mm_slli_epi16(high, 8), _mm_srli_epi16(high, 8));
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer_ + used_), low);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer_ + used_ + 16), high);
-      used_ += 32;
-      i += 16;
-    }
-    if (i == n) break;
-#endif
-    // One character at a time while it is whole and its units fit, back
-    // to sixteen at once after a run of ASCII. A local end of the buffer,
+    // The usual case, while a step cannot run out of bytes or room: the
+    // ASCII bytes before the next other one, sixteen at a time where the
+    // processor has SSE2, then that character. A local end of the buffer,
     // not the member, so that the stores of bytes need not reload it.
     {
       char* o = buffer_ + used_;
-      char* const limit = buffer_ + sizeof buffer_ - 4;
+      char* const end = buffer_ + sizeof buffer_;
       const int high = bigEndian_ ? 0 : 1;
       auto putLocal = [&](uint32_t unit) {
         o[high] = static_cast<char>(unit >> 8);
         o[1 - high] = static_cast<char>(unit & 0xFF);
         o += 2;
       };
-      for (int ascii = 0; n - i >= 4 && o <= limit;) {
-        if (p[i] < 0x80) {
-          putLocal(p[i++]);
-          if (++ascii == 32) break;
+      while (n - i >= 20 && end - o >= 40) {
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(v));
+        __m128i low = _mm_unpacklo_epi8(v, _mm_setzero_si128());
+        __m128i high16 = _mm_unpackhi_epi8(v, _mm_setzero_si128());
+        if (bigEndian_) {
+          low = _mm_or_si128(_mm_slli_epi16(low, 8), _mm_srli_epi16(low, 8));
+          high16 = _mm_or_si128(_mm_slli_epi16(high16, 8), _mm_srli_epi16(high16, 8));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), high16);
+        if (other == 0) {
+          i += 16;
+          o += 32;
           continue;
         }
-        ascii = 0;
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(other));
+        i += ascii;
+        o += 2 * ascii;
+#endif
         const size_t length = sequenceLength(p[i]);
         const uint32_t code = decodeUtf8(p + i, length);
         i += length;
@@ -255,7 +259,7 @@ bool Utf16Output::write(const char* data, size_t n) {
       used_ = static_cast<size_t>(o - buffer_);
     }
     if (i == n) break;
-    if (n - i >= 4 && sizeof buffer_ - used_ >= 4) continue;
+    if (n - i >= 20 && sizeof buffer_ - used_ >= 40) continue;
     const size_t length = sequenceLength(p[i]);
     if (n - i < length) {
       std::memcpy(partial_, p + i, n - i);
