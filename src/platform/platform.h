@@ -17,8 +17,7 @@
 //  - NewFile::create, write, place and discard, which never replace what
 //    stands at the path and leave no partial file there, however the run
 //    ends;
-//  - prepareLargeTable, faultInForWrite, allocateBuffer, freeBuffer (the
-//    first two may do nothing), and kLargeTableAlignment below;
+//  - allocateBuffer, freeBuffer;
 //  - memoryFacts: the machine's memory and the process's address space;
 //  - writeStandardOutput, standardErrorIsTerminal, writeStandardError,
 //    environmentVariable.
@@ -250,24 +249,6 @@ class NewFile final : public OutputFile {
   std::string path_;       // where the file goes
   std::string temporary_;  // its name until then; empty when it has none
 };
-
-// The alignment of a large static table that lets the platform's large
-// pages cover it whole (Windows gives them only with a privilege).
-#ifdef _WIN32
-inline constexpr size_t kLargeTableAlignment = 4096;
-#else
-inline constexpr size_t kLargeTableAlignment = size_t{2} << 20;
-#endif
-
-// Says that the zero-filled static table at [base, base + size) will be
-// written front to back, so that the platform can back it with large
-// pages. Changes no byte; may do nothing.
-void prepareLargeTable(void* base, size_t size);
-
-// Faults in the pages of [base, base + size), part of a table prepared as
-// above, before they are written: one call in place of a fault for each
-// page. Changes no byte; may do nothing.
-void faultInForWrite(void* base, size_t size);
 
 // Memory for a buffer as large as a file, or null when it cannot be had.
 // Its content is undefined. freeBuffer gives it back.

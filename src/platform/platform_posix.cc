@@ -42,20 +42,11 @@ bool writeAll(int fd, const char* data, size_t n) {
 
 int fdOf(intptr_t handle) { return static_cast<int>(handle); }
 
-constexpr uintptr_t kHugePage = kLargeTableAlignment;
+// The large pages that buffers are laid on.
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
 // `x` rounded up to a multiple of `page` (a power of two).
 uintptr_t roundUp(uintptr_t x, uintptr_t page) { return (x + page - 1) & ~(page - 1); }
-
-// The whole pages of `page` bytes inside [base, base + size): their start
-// and size, or a size of 0 when there are none.
-void wholePages(void* base, size_t size, uintptr_t page, void** start,
-                size_t* length) {
-  uintptr_t begin = roundUp(reinterpret_cast<uintptr_t>(base), page);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(base) + size) & ~(page - 1);
-  *start = reinterpret_cast<void*>(begin);
-  *length = end > begin ? end - begin : 0;
-}
 
 }  // namespace
 
@@ -288,35 +279,6 @@ void NewFile::discard() {
   temporary_.clear();
 }
 
-void prepareLargeTable(void* base, size_t size) {
-#ifdef MADV_HUGEPAGE
-  // Huge pages from the second one on: a table that stays within its first
-  // huge page is written in small pages, none of them touched in vain.
-  if (size <= kHugePage) return;
-  void* start;
-  size_t length;
-  wholePages(static_cast<char*>(base) + kHugePage, size - kHugePage, kHugePage, &start, &length);
-  if (length > 0) madvise(start, length, MADV_HUGEPAGE);
-#else
-  (void)base;
-  (void)size;
-#endif
-}
-
-void faultInForWrite(void* base, size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  // Whole small pages; where the table has huge pages, they come whole.
-  void* start;
-  size_t length;
-  wholePages(base, size, static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), &start,
-             &length);
-  if (length > 0) madvise(start, length, MADV_POPULATE_WRITE);
-#else
-  (void)base;
-  (void)size;
-#endif
-}
-
 char* allocateBuffer(size_t size) {
   // Whole huge pages, from a huge page boundary on: the buffer is read at
   // random places, and large pages spare a TLB miss at each (on a virtual
@@ -336,8 +298,10 @@ char* allocateBuffer(size_t size) {
 #ifdef MADV_HUGEPAGE
   madvise(buffer, length, MADV_HUGEPAGE);
 #endif
+#ifdef MADV_POPULATE_WRITE
   // It is about to be filled whole: one call instead of a fault a page.
-  faultInForWrite(buffer, length);
+  madvise(buffer, length, MADV_POPULATE_WRITE);
+#endif
   return buffer;
 }
 

@@ -356,10 +356,6 @@ void NewFile::discard() {
   temporary_.clear();
 }
 
-void prepareLargeTable(void*, size_t) {}
-
-void faultInForWrite(void*, size_t) {}
-
 char* allocateBuffer(size_t size) {
   return static_cast<char*>(VirtualAlloc(nullptr, size == 0 ? 1 : size,
                                          MEM_RESERVE | MEM_COMMIT,

@@ -35,6 +35,14 @@ inline size_t encodeUtf8(uint32_t c, char* out) {
   return 4;
 }
 
+// The code unit at `p`, in the given byte order.
+inline uint32_t unitOf(const unsigned char* p, bool bigEndian) {
+  uint16_t unit;
+  std::memcpy(&unit, p, 2);
+  if ((std::endian::native == std::endian::big) != bigEndian) unit = __builtin_bswap16(unit);
+  return unit;
+}
+
 // The length of the UTF-8 (WTF-8) sequence that `lead` starts.
 inline size_t sequenceLength(unsigned char lead) {
   return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -87,8 +95,7 @@ int64_t Utf16InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
 }
 
 uint32_t Utf16InputFile::unitAt(size_t i) const {
-  const auto* p = reinterpret_cast<const unsigned char*>(raw_ + i);
-  return bigEndian_ ? uint32_t{p[0]} << 8 | p[1] : uint32_t{p[1]} << 8 | p[0];
+  return unitOf(reinterpret_cast<const unsigned char*>(raw_ + i), bigEndian_);
 }
 
 bool Utf16InputFile::fill(size_t count) {
@@ -122,15 +129,8 @@ int64_t Utf16InputFile::convert(char* buffer, size_t n) {
       const auto* raw = reinterpret_cast<const unsigned char*>(raw_);
       size_t at = unit_;
       const size_t rawEnd = end_;
-      auto unit = [&](size_t i) {
-        uint16_t u;
-        std::memcpy(&u, raw + i, 2);
-        if constexpr (std::endian::native == std::endian::little) {
-          return uint32_t{bigEndian_ ? __builtin_bswap16(u) : u};
-        } else {
-          return uint32_t{bigEndian_ ? u : __builtin_bswap16(u)};
-        }
-      };
+      const bool bigEndian = bigEndian_;
+      auto unit = [&](size_t i) { return unitOf(raw + i, bigEndian); };
       while (rawEnd - at >= 20 && n - out >= 12) {
 #if defined(__SSE2__)
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at));
