@@ -32,8 +32,9 @@ Status writeSortedOutput(std::string_view title, const RecordTable& records, con
   if (!writer.putLine(title)) return ERR_OUTPUT_WRITE;
   const SortEntry* entries = records.entries();
   const size_t count = records.recordCount();
-  // The lines are scattered over the input: ask for each a few lines ahead.
-  constexpr size_t kAhead = 8;
+  // The lines are scattered over the input: ask for each line well ahead,
+  // so that many are on their way from memory at once.
+  constexpr size_t kAhead = 16;
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) in.prefetch(entries[i + kAhead].lineOffset);
     progress.report(Stage::WRITING, i, count);

@@ -140,9 +140,12 @@ class FileCopy final : public RawInputFile {
   std::string_view textPiece(uint64_t* offset) const;
   static constexpr uint64_t kTextEnd = UINT64_MAX;
 
-  // Hints that a line's text will soon be read from `offset`.
+  // Hints that a line's text will soon be read from `offset`: the cache
+  // line it starts in and the next, which most short lines reach into.
   void prefetch(uint64_t offset) const {
-    if (offset < copySize_) __builtin_prefetch(copy_ + offset);
+    if (offset >= copySize_) return;
+    __builtin_prefetch(copy_ + offset);
+    if (copySize_ - offset > 64) __builtin_prefetch(copy_ + offset + 64);
   }
 
  private:
