@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,6 +95,18 @@ bool TextInput::advance() {
 }
 
 LineBuffer::~LineBuffer() { std::free(data_); }
+
+void LineBuffer::swap(LineBuffer& other) {
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(firstNul_, other.firstNul_);
+}
+
+void LineBuffer::release() {
+  LineBuffer empty;
+  swap(empty);
+}
 
 bool LineBuffer::reserve(size_t size) {
   if (size < capacity_) return true;

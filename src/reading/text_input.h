@@ -37,6 +37,12 @@ class LineBuffer {
   // the line end. Writes a NUL after the text and returns its length.
   size_t cutToText();
 
+  // Trades contents and memory with `other`.
+  void swap(LineBuffer& other);
+
+  // Empties the buffer and gives its memory back.
+  void release();
+
  private:
   friend class TextInput;
 

@@ -34,35 +34,16 @@ bool RecordTable::add(uint64_t lineOffset, const unsigned char* values, size_t s
   return true;
 }
 
-size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values) {
-  unsigned char* out = values;
-  for (const SortKey& key : keys) {
-    forKeyType(key, [&](auto type) { type.take(line, key.fieldNumber, out); });
-  }
-  return static_cast<size_t>(out - values);
-}
-
 size_t mostRecords(std::string_view bytes) {
   return countLineEnds(bytes) + 1;
 }
 
 Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,
                    Progress& progress) {
-  LineBuffer line;
-  for (;;) {
-    const uint64_t offset = static_cast<uint64_t>(in.tell());
-    progress.report(Stage::READING, offset, in.fileSize());
-    switch (in.readLine(line)) {
-      case LineRead::LINE: break;
-      case LineRead::END_OF_DATA: return SUCCESS;
-      case LineRead::READ_FAILED: return ERR_LOAD_READ;
-      case LineRead::NO_MEMORY: return ERR_LOAD_MEMORY;
-    }
-    if (line.cutToText() == 0) continue;
-    unsigned char values[kMaxKeyValuesBytes];
-    const size_t size = takeKeyValues(keys, line.data(), values);
-    if (!records->add(offset, values, size, keys)) return ERR_LOAD_MEMORY;
-  }
+  return readKeyedLines(in, keys, progress, [&](const KeyedLine& line) {
+    return records->add(line.offset, line.values, line.valueSize, keys) ? SUCCESS
+                                                                        : ERR_LOAD_MEMORY;
+  });
 }
 
 }  // namespace qarvel

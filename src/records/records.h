@@ -14,6 +14,7 @@
 #include "reading/text_input.h"
 #include "progress/progress.h"
 #include "records/key_types.h"
+#include "records/keyed_lines.h"
 #include "records/sort_entry.h"
 #include "status/status.h"
 
@@ -92,11 +93,6 @@ class RecordTable {
   LargeTable<SortEntry> entries_;
   KeptValues kept_;
 };
-
-// Takes the values of `keys` from `line` (a data line, NUL-terminated)
-// into `values` (room for kMaxKeyValuesBytes) and returns the number of
-// bytes they take. A text key holds the first 49 bytes of its field.
-size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values);
 
 // The most records `bytes`, an input's data, can hold: one per LF byte,
 // and one more.

@@ -6,6 +6,7 @@
 #include "order/order.h"
 #include "output/output.h"
 #include "records/key_types.h"
+#include "records/keyed_lines.h"
 #include "records/records.h"
 
 namespace qarvel {
@@ -161,25 +162,13 @@ Status RunSet::load(TextInput& in, Progress& progress) {
   const size_t blobRoom = static_cast<size_t>(std::min<uint64_t>(half, SIZE_MAX / 2));
   const size_t entryRoom = static_cast<size_t>(std::min<uint64_t>(half / kRecordBytes, UINT32_MAX - 1));
 
-  LineBuffer line;
-  for (;;) {
-    progress.report(Stage::READING, static_cast<uint64_t>(in.tell()), in.fileSize());
-    switch (in.readLine(line)) {
-      case LineRead::LINE: break;
-      case LineRead::END_OF_DATA:
-        return chunk.records.recordCount() > 0 ? writeRun(chunk) : SUCCESS;
-      case LineRead::READ_FAILED: return ERR_LOAD_READ;
-      case LineRead::NO_MEMORY: return ERR_LOAD_MEMORY;
-    }
-    const size_t textSize = line.cutToText();
-    if (textSize == 0) continue;
-    unsigned char values[kMaxKeyValuesBytes];
-    const size_t valueSize = takeKeyValues(keys_, line.data(), values);
+  const Status read = readKeyedLines(in, keys_, progress, [&](const KeyedLine& line) {
     FullKeyPacker packer;
-    const unsigned char* value = values;
+    const unsigned char* value = line.values;
     for (const SortKey& key : keys_) {
       forKeyType(key, [&](auto type) { return type.pack(value, key.descending, packer); });
     }
+    const size_t textSize = line.text.size();
     const size_t blobSize = kHeaderSize + packer.size() + textSize;
 
     const size_t records = chunk.records.recordCount();
@@ -196,9 +185,11 @@ Status RunSet::load(TextInput& in, Progress& progress) {
     const RecordHeader header = RecordHeader::of(packer.size(), textSize);
     std::memcpy(blob, &header, kHeaderSize);
     std::memcpy(blob + kHeaderSize, packer.bytes(), packer.size());
-    std::memcpy(blob + kHeaderSize + packer.size(), line.data(), textSize);
-    if (!chunk.records.add(at, values, valueSize, keys_)) return ERR_LOAD_MEMORY;
-  }
+    std::memcpy(blob + kHeaderSize + packer.size(), line.text.data(), textSize);
+    return chunk.records.add(at, line.values, line.valueSize, keys_) ? SUCCESS : ERR_LOAD_MEMORY;
+  });
+  if (read != SUCCESS) return read;
+  return chunk.records.recordCount() > 0 ? writeRun(chunk) : SUCCESS;
 }
 
 Status RunSet::writeRun(Chunk& chunk) {

@@ -1,0 +1,302 @@
+#include "records/keyed_lines.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/large_table.h"
+
+namespace qarvel {
+
+size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values) {
+  unsigned char* out = values;
+  for (const SortKey& key : keys) {
+    forKeyType(key, [&](auto type) { type.take(line, key.fieldNumber, out); });
+  }
+  return static_cast<size_t>(out - values);
+}
+
+namespace {
+
+// A batch holds lines up to about this much text, or this many lines; a
+// longer line goes alone in a batch of its own.
+constexpr size_t kBatchText = size_t{64} << 10;
+constexpr size_t kBatchLines = 2048;
+// Batches on their way between the two threads: enough that neither
+// waits for the other at each batch.
+constexpr size_t kBatches = 4;
+
+// Where a line of a batch and its values lie.
+struct LineSpan {
+  uint64_t offset;
+  size_t textStart;  // in the batch's text, or kLong for its long line
+  size_t textSize;
+  size_t valuesStart;
+  size_t valueSize;
+};
+constexpr size_t kLong = SIZE_MAX;
+
+// Lines read together, then given their values together, then handed on.
+struct Batch {
+  enum class State { FREE, READ, VALUED };
+
+  State state = State::FREE;
+  LargeTable<LineSpan> lines;
+  LargeTable<char> text;  // the lines' texts, each followed by a NUL
+  LineBuffer longLine;    // the text of a line too long for `text`
+  LargeTable<unsigned char> values;
+  Status end = SUCCESS;  // how reading ended after these lines
+  bool last = false;     // no batch follows
+
+  const char* textOf(const LineSpan& line) const {
+    return line.textStart == kLong ? longLine.data() : text.data() + line.textStart;
+  }
+
+  bool holdsLongLine() const { return longLine.data() != nullptr; }
+
+  // Empties the batch for reuse. A long line's memory is given back, so
+  // that no more than one such line is held at a time.
+  void clear() {
+    lines.clear();
+    text.clear();
+    longLine.release();
+    values.clear();
+    end = SUCCESS;
+    last = false;
+  }
+};
+
+// Reads lines into batches, one after another. A line read that does not
+// fit the batch being filled is kept for the next.
+class BatchReader {
+ public:
+  explicit BatchReader(TextInput& in) : in_(in) {}
+
+  // Fills `batch` (empty) with the next lines; marks it last where the
+  // data or the reading ended, with `end` saying how.
+  void fill(Batch& batch) {
+    for (;;) {
+      if (!pending_) {
+        const uint64_t offset = static_cast<uint64_t>(in_.tell());
+        LineRead read = in_.readLine(line_);
+        if (read != LineRead::LINE) {
+          batch.last = true;
+          batch.end = read == LineRead::END_OF_DATA ? SUCCESS
+                      : read == LineRead::READ_FAILED ? ERR_LOAD_READ
+                                                      : ERR_LOAD_MEMORY;
+          return;
+        }
+        textSize_ = line_.cutToText();
+        if (textSize_ == 0) continue;
+        offset_ = offset;
+        pending_ = true;
+      }
+      if (textSize_ >= kBatchText) {
+        if (batch.lines.size() > 0) return;  // it goes alone, in the next batch
+        if (!add(batch, kLong)) return;
+        batch.longLine.swap(line_);
+        return;
+      }
+      if (batch.lines.size() == kBatchLines ||
+          (batch.lines.size() > 0 && batch.text.size() + textSize_ + 1 > kBatchText)) {
+        return;
+      }
+      char* room = batch.text.append(textSize_ + 1);
+      if (room == nullptr) return noMemory(batch);
+      std::memcpy(room, line_.data(), textSize_ + 1);
+      if (!add(batch, batch.text.size() - textSize_ - 1)) return;
+    }
+  }
+
+ private:
+  // Adds the pending line to `batch`, its text at `textStart`. False, with
+  // `batch` marked last, when the memory cannot be had.
+  bool add(Batch& batch, size_t textStart) {
+    LineSpan* span = batch.lines.append();
+    if (span == nullptr) {
+      noMemory(batch);
+      return false;
+    }
+    *span = {offset_, textStart, textSize_, 0, 0};
+    pending_ = false;
+    return true;
+  }
+
+  static void noMemory(Batch& batch) {
+    batch.last = true;
+    batch.end = ERR_LOAD_MEMORY;
+  }
+
+  TextInput& in_;
+  LineBuffer line_;
+  bool pending_ = false;  // line_ holds a line read that no batch holds yet
+  uint64_t offset_ = 0;   // the pending line's
+  size_t textSize_ = 0;
+};
+
+// Takes the values of `keys` from each line of `batch`. ERR_LOAD_MEMORY
+// when memory for them cannot be had.
+Status takeValues(Batch& batch, const KeyTable& keys, uint64_t fileSize, Progress& progress) {
+  for (size_t i = 0; i < batch.lines.size(); ++i) {
+    LineSpan& line = batch.lines[i];
+    progress.report(Stage::READING, line.offset, fileSize);
+    const size_t start = batch.values.size();
+    unsigned char* room = batch.values.append(kMaxKeyValuesBytes);
+    if (room == nullptr) return ERR_LOAD_MEMORY;
+    line.valuesStart = start;
+    line.valueSize = takeKeyValues(keys, batch.textOf(line), room);
+    batch.values.truncate(start + line.valueSize);
+  }
+  return SUCCESS;
+}
+
+// Hands each line of `batch` and its values to `sink`; then how reading
+// ended after them.
+Status handOn(const Batch& batch, const KeyedLineSink& sink) {
+  for (size_t i = 0; i < batch.lines.size(); ++i) {
+    const LineSpan& line = batch.lines[i];
+    const KeyedLine keyed{line.offset, {batch.textOf(line), line.textSize},
+                          batch.values.data() + line.valuesStart, line.valueSize};
+    if (Status status = sink(keyed)) return status;
+  }
+  return batch.end;
+}
+
+// The two threads' shared state: the batches in a ring, each passing
+// from FREE to READ (the reading thread) to VALUED (the calling thread)
+// and back to FREE (the reading thread, once handed on).
+class Pipeline {
+ public:
+  Pipeline(TextInput& in, const KeyTable& keys, const KeyedLineSink& sink)
+      : reader_(in), keys_(keys), sink_(sink) {}
+
+  // The calling thread's part: values for each batch read, in turn.
+  Status takeAllValues(uint64_t fileSize, Progress& progress) {
+    for (size_t next = 0;; next = (next + 1) % kBatches) {
+      Batch& batch = batches_[next];
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
+        if (stopped_) return SUCCESS;
+      }
+      const Status status = takeValues(batch, keys_, fileSize, progress);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (status != SUCCESS) return stop(status);
+      batch.state = Batch::State::VALUED;
+      changed_.notify_all();
+      if (batch.last) return SUCCESS;
+    }
+  }
+
+  // The reading thread's part: reads batches while there is room, and
+  // hands on those that have their values, until the last is handed on or
+  // the calling thread stops. While a long line is on its way, no further
+  // line is read, so that only one is held at a time.
+  void readAndHandOn() {
+    size_t toFill = 0, toHandOn = 0;
+    bool reading = true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] {
+        return stopped_ || batches_[toHandOn].state == Batch::State::VALUED ||
+               (reading && !longLineOut_ && batches_[toFill].state == Batch::State::FREE);
+      });
+      if (stopped_) return;
+      Batch& handed = batches_[toHandOn];
+      if (handed.state == Batch::State::VALUED) {
+        lock.unlock();
+        const Status status = handOn(handed, sink_);
+        const bool last = handed.last;
+        const bool hadLongLine = handed.holdsLongLine();
+        handed.clear();
+        lock.lock();
+        if (hadLongLine) longLineOut_ = false;
+        if (status != SUCCESS) {
+          stop(status);
+          return;
+        }
+        handed.state = Batch::State::FREE;
+        if (last) return;
+        toHandOn = (toHandOn + 1) % kBatches;
+        continue;
+      }
+      Batch& filled = batches_[toFill];
+      lock.unlock();
+      reader_.fill(filled);
+      lock.lock();
+      filled.state = Batch::State::READ;
+      reading = !filled.last;
+      longLineOut_ = filled.holdsLongLine();
+      toFill = (toFill + 1) % kBatches;
+      changed_.notify_all();
+    }
+  }
+
+  // The run's status once both parts are done.
+  Status status() const { return status_; }
+
+ private:
+  // Ends both parts with `status`, unless one has already. Called with
+  // mutex_ held.
+  Status stop(Status status) {
+    if (!stopped_) {
+      stopped_ = true;
+      status_ = status;
+      changed_.notify_all();
+    }
+    return status;
+  }
+
+  BatchReader reader_;
+  const KeyTable& keys_;
+  const KeyedLineSink& sink_;
+  Batch batches_[kBatches];
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopped_ = false;
+  Status status_ = SUCCESS;
+  bool longLineOut_ = false;  // a batch read and not yet handed on holds a long line
+};
+
+// The same work on one thread, a batch at a time.
+Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t fileSize,
+                          Progress& progress, const KeyedLineSink& sink) {
+  BatchReader reader(in);
+  Batch batch;
+  for (;;) {
+    reader.fill(batch);
+    if (Status status = takeValues(batch, keys, fileSize, progress)) return status;
+    if (Status status = handOn(batch, sink)) return status;
+    if (batch.last) return SUCCESS;
+    batch.clear();
+  }
+}
+
+}  // namespace
+
+Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
+                      const KeyedLineSink& sink) {
+  const uint64_t fileSize = in.fileSize();
+  if (std::thread::hardware_concurrency() > 1) {
+    // The pipeline's state is large (its batches' buffers grow as needed);
+    // it lives on the heap, not the stack.
+    auto pipeline = std::make_unique<Pipeline>(in, keys, sink);
+    std::thread reading;
+    try {
+      reading = std::thread([&] { pipeline->readAndHandOn(); });
+    } catch (const std::system_error&) {
+      reading = std::thread();
+    }
+    if (reading.joinable()) {
+      const Status valued = pipeline->takeAllValues(fileSize, progress);
+      reading.join();
+      return valued != SUCCESS ? valued : pipeline->status();
+    }
+  }
+  return readKeyedLinesHere(in, keys, fileSize, progress, sink);
+}
+
+}  // namespace qarvel

@@ -1,0 +1,53 @@
+// The data lines with their key values, for loading: reading a line and
+// taking its values overlap, on two threads. The field operations run on
+// the calling thread alone, as an outside field-access library may only
+// be called from one; the lines are read, and handed on, on a second.
+#ifndef QARVEL_RECORDS_KEYED_LINES_H_
+#define QARVEL_RECORDS_KEYED_LINES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "keys/keys.h"
+#include "progress/progress.h"
+#include "reading/text_input.h"
+#include "records/key_types.h"
+#include "status/status.h"
+
+namespace qarvel {
+
+// Takes the values of `keys` from `line` (a data line, NUL-terminated)
+// into `values` (room for kMaxKeyValuesBytes) and returns the number of
+// bytes they take. A text key holds the first 49 bytes of its field.
+size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values);
+
+// A data line whose text is not empty, and its key values.
+struct KeyedLine {
+  uint64_t offset;              // of the line's first byte in the input
+  std::string_view text;        // the line's text (a NUL follows it)
+  const unsigned char* values;  // the values of the keys, as takeKeyValues lays them out
+  size_t valueSize;
+};
+
+// What becomes of each keyed line: 0 to go on, or the status that ends
+// the reading.
+using KeyedLineSink = std::function<Status(const KeyedLine&)>;
+
+// Reads every line left in `in` (which stands just after the title line),
+// takes the values of `keys` from each line whose text is not empty, and
+// hands the line and its values to `sink`, in input order. Returns 0; the
+// first status `sink` returned; ERR_LOAD_READ on a read error;
+// ERR_LOAD_MEMORY when memory for a line or its values cannot be had.
+//
+// The field operations are called on the calling thread only. Reading
+// `in` and calling `sink` happen on a second thread, a few thousand lines
+// ahead and behind, where one can be had; else here, line by line. Reports
+// how far it is to `progress`, on the calling thread.
+Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
+                      const KeyedLineSink& sink);
+
+}  // namespace qarvel
+
+#endif  // QARVEL_RECORDS_KEYED_LINES_H_

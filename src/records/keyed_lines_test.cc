@@ -1,0 +1,121 @@
+#include "records/keyed_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/reading_model.h"
+
+namespace qarvel {
+namespace {
+
+Progress quiet;
+
+// A line as the sink saw it.
+struct Seen {
+  uint64_t offset;
+  std::string text;
+  std::string values;
+  bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+  return out << seen.offset << ": " << seen.text.size() << " bytes";
+}
+
+// Keys on the fields "n" (integer) and "s" (text) of the title "n\ts".
+KeyTable numberAndText() {
+  KeyTable keys;
+  EXPECT_EQ(parseSortKey("lUn", "n\ts", &keys), 0);
+  EXPECT_EQ(parseSortKey("sDs", "n\ts", &keys), 0);
+  return keys;
+}
+
+// The lines of `data` (after a title line) with their values, read one by
+// one, as a plain loop does it.
+std::vector<Seen> readOneByOne(const std::string& data, const KeyTable& keys) {
+  testing::MemoryFile file("n\ts\n" + data);
+  TextInput in(file);
+  LineBuffer line;
+  std::vector<Seen> lines;
+  in.readLine(line);  // the title
+  for (;;) {
+    const uint64_t offset = static_cast<uint64_t>(in.tell());
+    if (in.readLine(line) != LineRead::LINE) return lines;
+    const size_t size = line.cutToText();
+    if (size == 0) continue;
+    unsigned char values[kMaxKeyValuesBytes];
+    const size_t valueSize = takeKeyValues(keys, line.data(), values);
+    lines.push_back({offset, std::string(line.data(), size),
+                     std::string(reinterpret_cast<char*>(values), valueSize)});
+  }
+}
+
+// What readKeyedLines hands on from `data`, and the status it returns.
+Status readKeyed(const std::string& data, const KeyTable& keys, std::vector<Seen>* lines,
+                 size_t failAt = SIZE_MAX) {
+  testing::MemoryFile file("n\ts\n" + data);
+  TextInput in(file);
+  LineBuffer title;
+  in.readLine(title);
+  return readKeyedLines(in, keys, quiet, [&](const KeyedLine& line) {
+    if (lines->size() == failAt) return ERR_OUTPUT_WRITE;
+    EXPECT_EQ(line.text.data()[line.text.size()], '\0');
+    lines->push_back({line.offset, std::string(line.text),
+                      std::string(reinterpret_cast<const char*>(line.values), line.valueSize)});
+    return SUCCESS;
+  });
+}
+
+std::string numbered(int from, int count, size_t textSize) {
+  std::string lines;
+  for (int i = from; i < from + count; ++i) {
+    lines += std::to_string(i) + "\t" + std::string(textSize, static_cast<char>('a' + i % 26)) +
+             "\r\n";
+  }
+  return lines;
+}
+
+TEST(ReadKeyedLinesTest, HandsOnEveryLineInOrderWithItsValues) {
+  constexpr size_t kK = 1024;
+  struct Case {
+    const char* name;
+    std::string data;
+  };
+  const std::vector<Case> cases = {
+      {"no lines", ""},
+      {"only empty lines", "\n\r\n\n"},
+      {"many short lines, several batches", numbered(0, 9000, 5)},
+      {"text filling batches before their line count", numbered(0, 3000, 100)},
+      {"empty lines among them", numbered(0, 3000, 3) + "\n\n" + numbered(3000, 3000, 3)},
+      {"lines about a batch's text long, adjacent",
+       numbered(0, 1, 64 * kK - 8) + numbered(1, 1, 64 * kK - 7) + numbered(2, 1, 64 * kK - 6) +
+           numbered(3, 1, 64 * kK)},
+      {"long lines between short ones",
+       numbered(0, 100, 9) + numbered(100, 1, 200 * kK) + numbered(101, 1, 300 * kK) +
+           numbered(102, 5000, 9) + numbered(5102, 1, 100 * kK)},
+      {"a long last line without a line end", numbered(0, 10, 9) + "11\t" + std::string(90 * kK, 'z')},
+  };
+  const KeyTable keys = numberAndText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Seen> lines;
+    ASSERT_EQ(readKeyed(c.data, keys, &lines), 0);
+    EXPECT_EQ(lines, readOneByOne(c.data, keys));
+  }
+}
+
+TEST(ReadKeyedLinesTest, ASinksFailureEndsTheReadingWithItsStatus) {
+  const KeyTable keys = numberAndText();
+  const std::string data = numbered(0, 20000, 5);
+  for (size_t failAt : {size_t{0}, size_t{2047}, size_t{2048}, size_t{15000}}) {
+    SCOPED_TRACE(failAt);
+    std::vector<Seen> lines;
+    EXPECT_EQ(readKeyed(data, keys, &lines, failAt), ERR_OUTPUT_WRITE);
+    EXPECT_EQ(lines.size(), failAt);  // nothing is handed on after it
+  }
+}
+
+}  // namespace
+}  // namespace qarvel
