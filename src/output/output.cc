@@ -1,55 +1,155 @@
 #include "output/output.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace qarvel {
-
-bool LineWriter::put(std::string_view text) {
-  if (text.size() > kSize - used_) {
-    if (!flush()) return false;
-    // Longer than the buffer: written as it is.
-    if (text.size() > kSize) return out_.write(text.data(), text.size());
-  }
-  std::memcpy(buffer_ + used_, text.data(), text.size());
-  used_ += text.size();
-  return true;
-}
-
-bool LineWriter::flush() {
-  if (used_ == 0) return true;
-  bool ok = out_.write(buffer_, used_);
-  used_ = 0;
-  return ok;
-}
 
 Status checkOutputAbsent(const char* path) {
   return pathExists(path) ? ERR_OUTPUT_EXISTS : SUCCESS;
 }
 
-Status writeSortedOutput(std::string_view title, const RecordTable& records, const FileCopy& in,
-                         OutputFile& out, Progress& progress) {
-  LineWriter writer(out);
-  if (!writer.putLine(title)) return ERR_OUTPUT_WRITE;
+namespace {
+
+// The sorted lines are written in blocks of this many. On two threads,
+// each gathers every other block from the copy while the other writes
+// its block: gathering, which waits on memory for each line, is most of
+// the work.
+constexpr size_t kBlockLines = 4096;
+
+// A block's lines are gathered in a buffer this large, so that a block of
+// lines of a usual length is written in one go.
+using BlockWriter = BasicLineWriter<size_t{256} << 10>;
+
+// The order in which the blocks reach the output, for the threads that
+// gather them. A block is written once every block before it is written.
+class Turns {
+ public:
+  explicit Turns(OutputFile& out) : out_(out) {}
+
+  // Writes `n` bytes at `data` as part of block `block`, once the blocks
+  // before it are written. False when a write failed, here or for another
+  // block.
+  bool write(size_t block, const char* data, size_t n) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return failed_ || next_ == block; });
+      if (failed_) return false;
+    }
+    // The block has its turn until it passes it on: no one else writes.
+    if (out_.write(data, n)) return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = true;
+    changed_.notify_all();
+    return false;
+  }
+
+  // Block `block` is written whole: the next one's turn.
+  void pass(size_t block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    next_ = block + 1;
+    changed_.notify_all();
+  }
+
+ private:
+  OutputFile& out_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_ = 0;
+  bool failed_ = false;
+};
+
+// The output as a block sees it: its writes wait for the block's turn.
+class BlockOutput final : public OutputFile {
+ public:
+  explicit BlockOutput(Turns& turns) : turns_(turns) {}
+  void setBlock(size_t block) { block_ = block; }
+  bool write(const char* data, size_t n) override { return turns_.write(block_, data, n); }
+
+ private:
+  Turns& turns_;
+  size_t block_ = 0;
+};
+
+// Writes the title and the sorted lines, a block at a time, from block
+// `first` on, every `stride`th, through `turns`. False when a write
+// failed. Reports how far it is to `progress`, where there is one.
+template <class Writer>
+bool writeBlocks(std::string_view title, const RecordTable& records, const FileCopy& in,
+                 Turns& turns, size_t first, size_t stride, Writer& writer, BlockOutput& output,
+                 Progress* progress) {
   const SortEntry* entries = records.entries();
   const size_t count = records.recordCount();
+  const size_t blocks = count == 0 ? 1 : (count + kBlockLines - 1) / kBlockLines;
   // The lines are scattered over the input: ask for each line well ahead,
   // so that many are on their way from memory at once.
   constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) in.prefetch(entries[i + kAhead].lineOffset);
-    progress.report(Stage::WRITING, i, count);
-    // The line's text, in pieces where CRs stand in it.
-    uint64_t at = entries[i].lineOffset;
-    for (;;) {
-      const std::string_view piece = in.textPiece(&at);
-      if (at == FileCopy::kTextEnd) {
-        if (!writer.putLine(piece)) return ERR_OUTPUT_WRITE;
-        break;
+  for (size_t block = first; block < blocks; block += stride) {
+    output.setBlock(block);
+    if (block == 0 && !writer.putLine(title)) return false;
+    const size_t end = std::min(count, (block + 1) * kBlockLines);
+    for (size_t i = block * kBlockLines; i < end; ++i) {
+      if (i + kAhead < end) in.prefetch(entries[i + kAhead].lineOffset);
+      if (progress != nullptr) progress->report(Stage::WRITING, i, count);
+      // The line's text, in pieces where CRs stand in it.
+      uint64_t at = entries[i].lineOffset;
+      for (;;) {
+        const std::string_view piece = in.textPiece(&at);
+        if (at == FileCopy::kTextEnd) {
+          if (!writer.putLine(piece)) return false;
+          break;
+        }
+        if (!writer.put(piece)) return false;
       }
-      if (!writer.put(piece)) return ERR_OUTPUT_WRITE;
+    }
+    if (!writer.flush()) return false;
+    turns.pass(block);
+  }
+  return true;
+}
+
+}  // namespace
+
+Status writeSortedOutput(std::string_view title, const RecordTable& records, const FileCopy& in,
+                         OutputFile& out, Progress& progress) {
+  Turns turns(out);
+  // A second thread, with a writer of its own, where there is more than a
+  // block and it can be had.
+  BlockOutput secondOutput(turns);
+  std::unique_ptr<BlockWriter> secondWriter;
+  bool secondOk = true;
+  std::thread second;
+  if (records.recordCount() > kBlockLines && std::thread::hardware_concurrency() > 1) {
+    secondWriter.reset(new (std::nothrow) BlockWriter(secondOutput));
+  }
+  if (secondWriter != nullptr) {
+    try {
+      second = std::thread([&] {
+        secondOk = writeBlocks(title, records, in, turns, 1, 2, *secondWriter, secondOutput,
+                               nullptr);
+      });
+    } catch (const std::system_error&) {
+      second = std::thread();
     }
   }
-  return writer.flush() ? SUCCESS : ERR_OUTPUT_WRITE;
+  BlockOutput output(turns);
+  std::unique_ptr<BlockWriter> writer(new (std::nothrow) BlockWriter(output));
+  const size_t stride = second.joinable() ? 2 : 1;
+  bool ok;
+  if (writer != nullptr) {
+    ok = writeBlocks(title, records, in, turns, 0, stride, *writer, output, &progress);
+  } else {
+    LineWriter small(output);
+    ok = writeBlocks(title, records, in, turns, 0, stride, small, output, &progress);
+  }
+  if (second.joinable()) second.join();
+  return ok && secondOk ? SUCCESS : ERR_OUTPUT_WRITE;
 }
 
 }  // namespace qarvel

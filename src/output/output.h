@@ -3,6 +3,7 @@
 #ifndef QARVEL_OUTPUT_OUTPUT_H_
 #define QARVEL_OUTPUT_OUTPUT_H_
 
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -14,17 +15,26 @@
 
 namespace qarvel {
 
-// Gathers what is written to `out` in a buffer, so the file sees few,
-// large writes; no larger than that, as each of its pages costs a fault
-// when first written.
-class LineWriter {
+// Gathers what is written to `out` in a buffer of kSize bytes, so the file
+// sees few, large writes.
+template <size_t kSize>
+class BasicLineWriter {
  public:
-  explicit LineWriter(OutputFile& out) : out_(out) {}
-  LineWriter(const LineWriter&) = delete;
-  LineWriter& operator=(const LineWriter&) = delete;
+  explicit BasicLineWriter(OutputFile& out) : out_(out) {}
+  BasicLineWriter(const BasicLineWriter&) = delete;
+  BasicLineWriter& operator=(const BasicLineWriter&) = delete;
 
   // Appends `text`, of any length. False when a write failed.
-  bool put(std::string_view text);
+  bool put(std::string_view text) {
+    if (text.size() > kSize - used_) {
+      if (!flush()) return false;
+      // Longer than the buffer: written as it is.
+      if (text.size() > kSize) return out_.write(text.data(), text.size());
+    }
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+    return true;
+  }
 
   // Appends CR LF, which ends every line written. False when a write
   // failed.
@@ -41,14 +51,22 @@ class LineWriter {
   }
 
   // Writes what the buffer holds. False when a write failed.
-  bool flush();
+  bool flush() {
+    if (used_ == 0) return true;
+    const bool ok = out_.write(buffer_, used_);
+    used_ = 0;
+    return ok;
+  }
 
  private:
-  static constexpr size_t kSize = size_t{64} << 10;
   OutputFile& out_;
   size_t used_ = 0;
   char buffer_[kSize];
 };
+
+// The usual writer: a buffer no larger than this, as each of its pages
+// costs a fault when first written.
+using LineWriter = BasicLineWriter<size_t{64} << 10>;
 
 // Returns 0 when nothing exists at `path`, else ERR_OUTPUT_EXISTS. Creates,
 // opens and changes nothing.

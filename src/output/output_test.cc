@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,8 +86,27 @@ TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
   }
 }
 
+TEST(WriteSortedOutputTest, ManyBlocksOfLinesComeOutInOrder) {
+  // Lines of many lengths, in an order far from sorted, one of them longer
+  // than any buffer; written in blocks, on more than one thread.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30000; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%05d", (i * 7919) % 30000);
+    lines.push_back(std::string(key) + "\t" + std::string(i % 300, 'f'));
+  }
+  lines[12345] += std::string(300000, 'g');
+  std::string input = "k\tf\n", output = "k\tf\r\n";
+  for (const std::string& line : lines) input += line + "\n";
+  std::sort(lines.begin(), lines.end());
+  for (const std::string& line : lines) output += line + "\r\n";
+  MemoryOutput out;
+  ASSERT_EQ(Sorted(input).write(out), 0);
+  EXPECT_TRUE(out.bytes == output);
+}
+
 TEST(WriteSortedOutputTest, AFailedWriteFails) {
-  for (int failAt : {0, 1}) {
+  for (int failAt : {0, 1, 3}) {
     SCOPED_TRACE(failAt);
     MemoryOutput out(failAt);
     std::string input = "k\n";
