@@ -1,5 +1,9 @@
 // The platform on POSIX systems.
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#include <pthread.h>
+#endif
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -54,6 +58,21 @@ void prepareProcess() {
   // Both would end the process; ignored, the write returns EPIPE or EFBIG.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+#ifdef __GLIBC__
+  // The tool's few threads take what the memory budget leaves for the
+  // process, as the first does: no heap of their own (the C library would
+  // reserve 64 MiB of address space for each), and a stack of 1 MiB, not
+  // the 8 MiB the first thread may have. The deepest of them, the sort's,
+  // takes less than half of that.
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    if (pthread_attr_setstacksize(&attributes, size_t{1} << 20) == 0) {
+      pthread_setattr_default_np(&attributes);
+    }
+    pthread_attr_destroy(&attributes);
+  }
+#endif
 }
 
 std::vector<Argument> processArguments(int argc, char** argv) {

@@ -37,7 +37,10 @@ uint64_t defaultBudget(const MemoryFacts& facts) {
   uint64_t budget = UINT64_MAX;
   if (facts.availablePhysical != 0) budget = facts.availablePhysical;
   if (facts.totalPhysical != 0) budget = std::min(budget, facts.totalPhysical / 4 * 3);
-  if (facts.addressSpaceRoom != 0) budget = std::min(budget, facts.addressSpaceRoom / 2);
+  if (facts.addressSpaceRoom != 0) {
+    const uint64_t room = facts.addressSpaceRoom - std::min(facts.addressSpaceRoom, kThreadRoom);
+    budget = std::min(budget, room / 2);
+  }
   return std::max(budget, kMinimumBudget);
 }
 

@@ -20,10 +20,15 @@ constexpr uint64_t kMinimumBudget = uint64_t{256} << 10;
 // else, or a size past 2^64 - 1.
 bool parseMemorySize(std::string_view text, uint64_t* bytes);
 
+// The address space the run's further threads take beside the budget:
+// their stacks and buffers.
+constexpr uint64_t kThreadRoom = uint64_t{4} << 20;
+
 // The default budget: the physical memory free now, at most three
 // quarters of all of it, and at most half the room left in the process's
-// address space (where one large block must fit among others); a figure
-// the platform cannot tell (0) sets no bound; never below kMinimumBudget.
+// address space once the threads have theirs (one large block must fit
+// among others); a figure the platform cannot tell (0) sets no bound;
+// never below kMinimumBudget.
 uint64_t defaultBudget(const MemoryFacts& facts);
 
 // The budget of the run: `setting` (QARVEL_MEMORY's value) where given,

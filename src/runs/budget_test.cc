@@ -43,7 +43,9 @@ TEST(MemoryBudgetTest, TheSettingOrTheMachinesShare) {
   ASSERT_TRUE(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 0}, &budget));
   EXPECT_EQ(budget, 12 * gib);  // three quarters of all
   ASSERT_TRUE(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 2 * gib}, &budget));
-  EXPECT_EQ(budget, gib);  // half the address space left
+  EXPECT_EQ(budget, gib - kThreadRoom / 2);  // half the address space the threads leave
+  ASSERT_TRUE(memoryBudget(std::nullopt, {16 * gib, 15 * gib, kThreadRoom}, &budget));
+  EXPECT_EQ(budget, kMinimumBudget);
   ASSERT_TRUE(memoryBudget(std::nullopt, {0, 0, 0}, &budget));
   EXPECT_EQ(budget, UINT64_MAX);
   ASSERT_TRUE(memoryBudget(std::string("256M"), facts, &budget));

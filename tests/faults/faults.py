@@ -154,8 +154,10 @@ def inject(scratch, lines=50, budget=None):
     for i, (name, line) in enumerate(calls):
         seen[name] = seen.get(name, 0) + 1
         # brk never fails with an error code (it answers with the break as
-        # it stands), so an injected one only fools the C library.
-        if i >= first and name not in ("exit_group", "exit", "brk"):
+        # it stands), so an injected one only fools the C library. futex
+        # fails only for a bad address or operation, which the C library's
+        # locks take as a broken program: it stops it at once.
+        if i >= first and name not in ("exit_group", "exit", "brk", "futex"):
             targets.append((name, seen[name]))
         if name == "openat" and "O_TMPFILE" in line:
             unnamed = seen[name]
