@@ -135,7 +135,7 @@ Status writeSortedOutput(std::string_view title, const RecordTable& records, con
                                nullptr);
       });
     } catch (const std::system_error&) {
-      second = std::thread();
+      // No second thread: this one writes every block.
     }
   }
   BlockOutput output(turns);

@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -105,7 +104,10 @@ class BatchReader {
         return;
       }
       char* room = batch.text.append(textSize_ + 1);
-      if (room == nullptr) return noMemory(batch);
+      if (room == nullptr) {
+        noMemory(batch);
+        return;
+      }
       std::memcpy(room, line_.data(), textSize_ + 1);
       if (!add(batch, batch.text.size() - textSize_ - 1)) return;
     }
@@ -281,19 +283,17 @@ Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
                       const KeyedLineSink& sink) {
   const uint64_t fileSize = in.fileSize();
   if (std::thread::hardware_concurrency() > 1) {
-    // The pipeline's state is large (its batches' buffers grow as needed);
-    // it lives on the heap, not the stack.
-    auto pipeline = std::make_unique<Pipeline>(in, keys, sink);
+    Pipeline pipeline(in, keys, sink);
     std::thread reading;
     try {
-      reading = std::thread([&] { pipeline->readAndHandOn(); });
+      reading = std::thread([&] { pipeline.readAndHandOn(); });
     } catch (const std::system_error&) {
-      reading = std::thread();
+      // No second thread: all is done here.
     }
     if (reading.joinable()) {
-      const Status valued = pipeline->takeAllValues(fileSize, progress);
+      const Status valued = pipeline.takeAllValues(fileSize, progress);
       reading.join();
-      return valued != SUCCESS ? valued : pipeline->status();
+      return valued != SUCCESS ? valued : pipeline.status();
     }
   }
   return readKeyedLinesHere(in, keys, fileSize, progress, sink);
