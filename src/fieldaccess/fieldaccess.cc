@@ -532,26 +532,16 @@ bool mayGoOnReal(char c) {
 }
 
 // FieldLong's and FieldDouble's results where the plain reading may not
-// cover the field: the office reading when it reads further. Kept out of
-// line, so that the plain path stays small.
-[[gnu::noinline]] int32_t longPastPlain(const char* start, Reading<int32_t> plain,
-                                        int32_t* value) {
+// cover the field: the office reading, turned into a value by `convert`,
+// when it reads further. Kept out of line, so that the plain path stays
+// small.
+template <class T>
+[[gnu::noinline]] int32_t pastPlain(const char* start, Reading<T> plain, T* value,
+                                    T (*convert)(const OfficeNumber&)) {
   OfficeNumber office;
   if (readOfficeNumber(start, &office) &&
       (plain.end == nullptr || office.end > plain.end)) {
-    *value = officeLong(office);
-    return FOUND;
-  }
-  *value = plain.value;
-  return plain.end != nullptr ? FOUND : NO_NUMBER;
-}
-
-[[gnu::noinline]] int32_t doublePastPlain(const char* start, Reading<double> plain,
-                                          double* value) {
-  OfficeNumber office;
-  if (readOfficeNumber(start, &office) &&
-      (plain.end == nullptr || office.end > plain.end)) {
-    *value = officeDouble(office);
+    *value = convert(office);
     return FOUND;
   }
   *value = plain.value;
@@ -599,7 +589,7 @@ int32_t VELDRA_CALL FieldLong(const char* line, int32_t* value, int32_t field) {
     *value = plain.value;
     return FOUND;
   }
-  return longPastPlain(start, plain, value);
+  return pastPlain(start, plain, value, officeLong);
 }
 
 int32_t VELDRA_CALL FieldDouble(const char* line, double* value, int32_t field) {
@@ -614,7 +604,7 @@ int32_t VELDRA_CALL FieldDouble(const char* line, double* value, int32_t field) 
     *value = plain.value;
     return FOUND;
   }
-  return doublePastPlain(start, plain, value);
+  return pastPlain(start, plain, value, officeDouble);
 }
 
 }  // extern "C"
