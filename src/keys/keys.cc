@@ -1,6 +1,7 @@
 #include "keys/keys.h"
 
 #include <cstring>
+#include <new>
 
 #include "fieldaccess/fieldaccess.h"
 
@@ -16,7 +17,7 @@ size_t stripLineEnd(char* text, size_t length) {
 }
 
 Status readTitleLine(TextInput& in, LineBuffer* title) {
-  switch (in.readLine(*title)) {
+  switch (in.readRecord(*title)) {
     case LineRead::LINE: break;
     case LineRead::END_OF_DATA:
     case LineRead::READ_FAILED: return ERR_TITLE_LINE;
@@ -46,30 +47,57 @@ bool directionOf(char letter, bool* descending) {
   }
 }
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-
 // The number of the first title field equal to `name`, or 0 for none. With
 // `afterMark`, only field 1, without the byte-order mark it starts with.
-int32_t fieldNumberOf(const char* title, const char* name, bool afterMark) {
+int32_t fieldNumberOf(const TitleFields& title, std::string_view name, bool afterMark) {
   // A field text is at most kFieldTextMax bytes: a longer name equals none.
-  if (std::strlen(name) > kFieldTextMax) return 0;
-  int32_t fields = FieldCount(title);
-  char fieldText[kFieldTextMax + 1];
+  if (name.size() > kFieldTextMax) return 0;
   if (afterMark) {
-    if (fields < 1 || std::strncmp(title, kByteOrderMark, 3) != 0) return 0;
-    FieldText(title, fieldText, 1);
-    return std::strcmp(fieldText + 3, name) == 0 ? 1 : 0;
+    if (title.size() < 1) return 0;
+    const std::string_view first = title[0];
+    return first.starts_with(kByteOrderMark) && first.substr(kByteOrderMark.size()) == name;
   }
-  for (int32_t f = 1; f <= fields; ++f) {
-    FieldText(title, fieldText, f);
-    if (std::strcmp(fieldText, name) == 0) return f;
+  for (size_t f = 0; f < title.size(); ++f) {
+    if (title[f] == name) return static_cast<int32_t>(f + 1);
   }
   return 0;
 }
 
 }  // namespace
 
-Status parseSortKey(const char* argument, const char* title, KeyTable* keys,
+TitleFields::TitleFields(const char* title) { readPlain(title); }
+
+void TitleFields::readPlain(const char* title) {
+  const int32_t fields = FieldCount(title);
+  char fieldText[kFieldTextMax + 1];
+  names_.reserve(static_cast<size_t>(fields));
+  for (int32_t f = 1; f <= fields; ++f) {
+    FieldText(title, fieldText, f);
+    names_.emplace_back(fieldText);
+  }
+}
+
+bool TitleFields::read(const LineBuffer& title, const Dialect& dialect) {
+  names_.clear();
+  try {
+    if (dialect.separator == '\t' && !title.quoted()) {
+      readPlain(title.data());
+      return true;
+    }
+    char text[kFieldTextMax];
+    splitFields({title.data(), title.size()}, dialect, INT32_MAX,
+                [&](int32_t, const Field& field) {
+                  names_.emplace_back(text, unquote(field, text, sizeof text));
+                  return true;
+                });
+  } catch (const std::bad_alloc&) {
+    names_.clear();
+    return false;
+  }
+  return true;
+}
+
+Status parseSortKey(const char* argument, const TitleFields& title, KeyTable* keys,
                     const char* otherForm) {
   if (keys->keyCount() == KeyTable::kMaxKeys) return ERR_KEY_COUNT;
   SortKey key;

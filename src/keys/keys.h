@@ -4,7 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "reading/quoting.h"
 #include "reading/text_input.h"
 #include "status/status.h"
 
@@ -54,14 +58,39 @@ void stripLineEnd(char* text);
 // writes a NUL over each byte it removes and returns the length left.
 size_t stripLineEnd(char* text, size_t length);
 
-// Reads the first line of `in` whole into `title`, cut to its text (see
+// Reads the first record of `in` whole into `title`, cut to its text (see
 // LineBuffer::cutToText). Returns 0; ERR_TITLE_LINE when the read yields
 // nothing, the text is empty or the input cannot be read; ERR_LOAD_MEMORY
-// when the line does not fit in memory.
+// when the record does not fit in memory.
 Status readTitleLine(TextInput& in, LineBuffer* title);
 
+// The names of a title line's fields, as keys name them: each field's
+// text, cut to its first kFieldTextMax bytes.
+class TitleFields {
+ public:
+  TitleFields() = default;
+
+  // The fields of `title`, a tab-separated line without quoted fields
+  // (NUL-terminated), as the field operations split it.
+  TitleFields(const char* title);  // NOLINT(google-explicit-constructor): a plain title is one
+
+  // Takes the fields of `title` (a title record's text) as `dialect`
+  // splits them, a quoted name without its quotes. Where the title is
+  // tab-separated and `quoted` is false (no field of it is quoted), the
+  // field operations split it. False when the memory cannot be had.
+  bool read(const LineBuffer& title, const Dialect& dialect);
+
+  size_t size() const { return names_.size(); }
+  const std::string& operator[](size_t i) const { return names_[i]; }
+
+ private:
+  void readPlain(const char* title);
+
+  std::vector<std::string> names_;
+};
+
 // Resolves key argument `argument` (type letter, order letter, field name)
-// against `title` (NUL-terminated) and appends it to `keys`. Returns 0,
+// against the fields of `title` and appends it to `keys`. Returns 0,
 // ERR_KEY_COUNT when `keys` is full, ERR_KEY_FORMAT for a bad letter, or
 // ERR_KEY_FIELD when no title field equals the name. A failure leaves
 // `keys` untouched.
@@ -72,7 +101,7 @@ Status readTitleLine(TextInput& in, LineBuffer* title);
 //     bytes, such as its UTF-8 form; null for none);
 //  3. where the title line starts with the UTF-8 byte-order mark, the first
 //     field without those three bytes, against each name as above.
-Status parseSortKey(const char* argument, const char* title, KeyTable* keys,
+Status parseSortKey(const char* argument, const TitleFields& title, KeyTable* keys,
                     const char* otherForm = nullptr);
 
 }  // namespace qarvel

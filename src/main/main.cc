@@ -11,6 +11,7 @@
 #include "order/order.h"
 #include "output/output.h"
 #include "platform/platform.h"
+#include "reading/quoting.h"
 #include "reading/text_input.h"
 #include "reading/utf16.h"
 #include "progress/progress.h"
@@ -46,7 +47,8 @@ Status copyPass(const char* outputPath, Encoding encoding, Write write) {
 
 // The run, front to back; returns its status. Reports how far it is to
 // `progress`.
-int run(const std::vector<Argument>& arguments, uint64_t budget, Progress& progress) {
+int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
+        Progress& progress) {
   // A failure's message takes the place of the progress line.
   auto fail = [&](Status status, const char* path = "") {
     progress.clear();
@@ -77,14 +79,19 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, Progress& progr
                         input.take() && sortsInMemory(input.held(0), budget, &mostRecordCount) &&
                         records.reserve(mostRecordCount);
   if (!inMemory) input.release();
-  TextInput inputStream(input);
+  // A .csv file is comma-separated; quoted fields are read as such
+  // unless QARVEL_QUOTING is off.
+  const Dialect dialect = dialectOf(inputPath, quoting);
+  TextInput inputStream(input, dialect);
   LineBuffer title;
   if (Status status = readTitleLine(inputStream, &title)) return fail(status);
+  TitleFields titleFields;
+  if (!titleFields.read(title, dialect)) return fail(ERR_LOAD_MEMORY);
   KeyTable keys;
   for (size_t i = 2; i < arguments.size(); ++i) {
     const Argument& key = arguments[i];
     const char* otherForm = key.otherText ? key.otherText->c_str() : nullptr;
-    if (Status status = parseSortKey(key.text.c_str(), title.data(), &keys, otherForm)) {
+    if (Status status = parseSortKey(key.text.c_str(), titleFields, &keys, otherForm)) {
       return fail(status);
     }
   }
@@ -120,7 +127,7 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, Progress& progr
   // though its lines are read back from the copy.
   if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
   if (Status status = copyPass(outputPath, encoding, [&](OutputFile& out) {
-        return writeSortedOutput(titleText, records, input, out, progress);
+        return writeSortedOutput(titleText, records, input, dialect, out, progress);
       })) {
     return fail(status, outputPath);
   }
@@ -138,8 +145,13 @@ int main(int argc, char** argv) {
   if (!memoryBudget(setting, memoryFacts(), &budget)) {
     return reportFailure(ERR_MEMORY_SETTING, setting->c_str());
   }
+  const std::optional<std::string> quotingSetting = environmentVariable("QARVEL_QUOTING");
+  bool quoting;
+  if (!parseQuotingSetting(quotingSetting, &quoting)) {
+    return reportFailure(ERR_QUOTING_SETTING, quotingSetting->c_str());
+  }
   Progress progress = Progress::forStandardError();
-  const int status = run(arguments, budget, progress);
+  const int status = run(arguments, budget, quoting, progress);
   progress.clear();
   return status;
 }

@@ -23,6 +23,9 @@ constexpr Text kArgumentsMessage = {
 constexpr Text kMemorySettingMessage = {
     "-52:QARVEL_MEMORY\x90\xDD\x92\xE8\x83G\x83\x89\x81[[%s]\n",
     "-52:QARVEL_MEMORY設定エラー[%s]\n"};
+constexpr Text kQuotingSettingMessage = {
+    "-53:QARVEL_QUOTING\x90\xDD\x92\xE8\x83G\x83\x89\x81[[%s]\n",
+    "-53:QARVEL_QUOTING設定エラー[%s]\n"};
 constexpr Text kInputOpenMessage = {
     "-11:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B"
     "\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n",
@@ -79,6 +82,7 @@ Text messageText(Status status) {
     case SUCCESS: return {"", ""};
     case ERR_ARGUMENTS: return kArgumentsMessage;
     case ERR_MEMORY_SETTING: return kMemorySettingMessage;
+    case ERR_QUOTING_SETTING: return kQuotingSettingMessage;
     case ERR_INPUT_OPEN: return kInputOpenMessage;
     case ERR_TITLE_LINE: return kTitleLineMessage;
     case ERR_INPUT_ENCODING: return kInputEncodingMessage;

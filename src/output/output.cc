@@ -50,6 +50,13 @@ class Turns {
     return false;
   }
 
+  // Ends the writing of every block: one cannot go on.
+  void fail() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = true;
+    changed_.notify_all();
+  }
+
   // Block `block` is written whole: the next one's turn.
   void pass(size_t block) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -77,13 +84,42 @@ class BlockOutput final : public OutputFile {
   size_t block_ = 0;
 };
 
+// Reads back records that span lines, each whole, as loading read it.
+class SpanningRecords {
+ public:
+  SpanningRecords(FileCopy& in, const Dialect& dialect) : in_(in), dialect_(dialect) {}
+
+  // The text of the record at `offset`, or null when the memory for it
+  // cannot be had.
+  const LineBuffer* at(uint64_t offset) {
+    if (reader_ == nullptr) {
+      reader_.reset(new (std::nothrow) TextInput(in_, dialect_));
+      if (reader_ == nullptr) return nullptr;
+    }
+    reader_->seek(offset);
+    // The copy holds the record whole: nothing is left to fail but memory.
+    if (reader_->readRecord(record_) != LineRead::LINE) return nullptr;
+    record_.cutToText();
+    return &record_;
+  }
+
+ private:
+  FileCopy& in_;
+  const Dialect dialect_;
+  std::unique_ptr<TextInput> reader_;  // made for the first such record
+  LineBuffer record_;
+};
+
 // Writes the title and the sorted lines, a block at a time, from block
-// `first` on, every `stride`th, through `turns`. False when a write
-// failed. Reports how far it is to `progress`, where there is one.
+// `first` on, every `stride`th, through `turns`. Returns 0; ERR_OUTPUT_WRITE
+// when a write failed; ERR_LOAD_MEMORY when a record that spans lines
+// cannot be read back for want of memory. Reports how far it is to
+// `progress`, where there is one.
 template <class Writer>
-bool writeBlocks(std::string_view title, const RecordTable& records, const FileCopy& in,
-                 Turns& turns, size_t first, size_t stride, Writer& writer, BlockOutput& output,
-                 Progress* progress) {
+Status writeBlocks(std::string_view title, const RecordTable& records, FileCopy& in,
+                   const Dialect& dialect, Turns& turns, size_t first, size_t stride,
+                   Writer& writer, BlockOutput& output, Progress* progress) {
+  SpanningRecords spanning(in, dialect);
   const SortEntry* entries = records.entries();
   const size_t count = records.recordCount();
   const size_t blocks = count == 0 ? 1 : (count + kBlockLines - 1) / kBlockLines;
@@ -92,38 +128,47 @@ bool writeBlocks(std::string_view title, const RecordTable& records, const FileC
   constexpr size_t kAhead = 16;
   for (size_t block = first; block < blocks; block += stride) {
     output.setBlock(block);
-    if (block == 0 && !writer.putLine(title)) return false;
+    if (block == 0 && !writer.putLine(title)) return ERR_OUTPUT_WRITE;
     const size_t end = std::min(count, (block + 1) * kBlockLines);
     for (size_t i = block * kBlockLines; i < end; ++i) {
       if (i + kAhead < end) in.prefetch(entries[i + kAhead].lineOffset);
       if (progress != nullptr) progress->report(Stage::WRITING, i, count);
+      if (entries[i].spansLines) {
+        const LineBuffer* record = spanning.at(entries[i].lineOffset);
+        if (record == nullptr) {
+          turns.fail();
+          return ERR_LOAD_MEMORY;
+        }
+        if (!writer.putLine({record->data(), record->size()})) return ERR_OUTPUT_WRITE;
+        continue;
+      }
       // The line's text, in pieces where CRs stand in it.
       uint64_t at = entries[i].lineOffset;
       for (;;) {
         const std::string_view piece = in.textPiece(&at);
         if (at == FileCopy::kTextEnd) {
-          if (!writer.putLine(piece)) return false;
+          if (!writer.putLine(piece)) return ERR_OUTPUT_WRITE;
           break;
         }
-        if (!writer.put(piece)) return false;
+        if (!writer.put(piece)) return ERR_OUTPUT_WRITE;
       }
     }
-    if (!writer.flush()) return false;
+    if (!writer.flush()) return ERR_OUTPUT_WRITE;
     turns.pass(block);
   }
-  return true;
+  return SUCCESS;
 }
 
 }  // namespace
 
-Status writeSortedOutput(std::string_view title, const RecordTable& records, const FileCopy& in,
-                         OutputFile& out, Progress& progress) {
+Status writeSortedOutput(std::string_view title, const RecordTable& records, FileCopy& in,
+                         const Dialect& dialect, OutputFile& out, Progress& progress) {
   Turns turns(out);
   // A second thread, with a writer of its own, where there is more than a
   // block and it can be had.
   BlockOutput secondOutput(turns);
   std::unique_ptr<BlockWriter> secondWriter;
-  bool secondOk = true;
+  Status secondStatus = SUCCESS;
   std::thread second;
   if (records.recordCount() > kBlockLines && std::thread::hardware_concurrency() > 1) {
     secondWriter.reset(new (std::nothrow) BlockWriter(secondOutput));
@@ -131,8 +176,8 @@ Status writeSortedOutput(std::string_view title, const RecordTable& records, con
   if (secondWriter != nullptr) {
     try {
       second = std::thread([&] {
-        secondOk = writeBlocks(title, records, in, turns, 1, 2, *secondWriter, secondOutput,
-                               nullptr);
+        secondStatus = writeBlocks(title, records, in, dialect, turns, 1, 2, *secondWriter,
+                                   secondOutput, nullptr);
       });
     } catch (const std::system_error&) {
       // No second thread: this one writes every block.
@@ -141,15 +186,19 @@ Status writeSortedOutput(std::string_view title, const RecordTable& records, con
   BlockOutput output(turns);
   std::unique_ptr<BlockWriter> writer(new (std::nothrow) BlockWriter(output));
   const size_t stride = second.joinable() ? 2 : 1;
-  bool ok;
+  Status status;
   if (writer != nullptr) {
-    ok = writeBlocks(title, records, in, turns, 0, stride, *writer, output, &progress);
+    status = writeBlocks(title, records, in, dialect, turns, 0, stride, *writer, output,
+                         &progress);
   } else {
     LineWriter small(output);
-    ok = writeBlocks(title, records, in, turns, 0, stride, small, output, &progress);
+    status = writeBlocks(title, records, in, dialect, turns, 0, stride, small, output,
+                         &progress);
   }
   if (second.joinable()) second.join();
-  return ok && secondOk ? SUCCESS : ERR_OUTPUT_WRITE;
+  // A memory shortage on either thread says more than the write it broke.
+  if (status == ERR_LOAD_MEMORY || secondStatus == ERR_LOAD_MEMORY) return ERR_LOAD_MEMORY;
+  return status != SUCCESS ? status : secondStatus;
 }
 
 }  // namespace qarvel

@@ -72,13 +72,15 @@ using LineWriter = BasicLineWriter<size_t{64} << 10>;
 // opens and changes nothing.
 Status checkOutputAbsent(const char* path);
 
-// Writes `title`, then the text of the line of each of the sorted
-// `records` in turn (read back from the copy `in` at its line offset),
-// each followed by CR LF. Returns 0, or ERR_OUTPUT_WRITE when a write
-// fails. Opens and closes nothing; on a failure the output holds a part of
-// the lines. Reports how far it is to `progress`.
-Status writeSortedOutput(std::string_view title, const RecordTable& records, const FileCopy& in,
-                         OutputFile& out, Progress& progress);
+// Writes `title`, then the text of the record of each of the sorted
+// `records` in turn (read back from the copy `in` at its offset, a record
+// that spans lines as `dialect` reads it), each followed by CR LF. Returns
+// 0; ERR_OUTPUT_WRITE when a write fails; ERR_LOAD_MEMORY when a record
+// that spans lines cannot be read back for want of memory. Opens and
+// closes nothing; on a failure the output holds a part of the records.
+// Reports how far it is to `progress`.
+Status writeSortedOutput(std::string_view title, const RecordTable& records, FileCopy& in,
+                         const Dialect& dialect, OutputFile& out, Progress& progress);
 
 }  // namespace qarvel
 

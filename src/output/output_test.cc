@@ -40,22 +40,27 @@ TEST(CheckOutputAbsentTest, AnythingAtThePathCounts) {
 // "k" and sorted.
 class Sorted {
  public:
-  explicit Sorted(std::string input) : file_(std::move(input)), copy_(file_) {
+  explicit Sorted(std::string input, Dialect dialect = {})
+      : file_(std::move(input)), copy_(file_), dialect_(dialect) {
     EXPECT_TRUE(copy_.take());
-    TextInput in(copy_);
+    TextInput in(copy_, dialect);
     EXPECT_EQ(readTitleLine(in, &title_), 0);
-    EXPECT_EQ(parseSortKey("sUk", title_.data(), &keys_), 0);
+    TitleFields fields;
+    EXPECT_TRUE(fields.read(title_, dialect));
+    EXPECT_EQ(parseSortKey("sUk", fields, &keys_), 0);
     EXPECT_EQ(loadRecords(in, keys_, &records_, quiet), 0);
     sortRecords(keys_, records_, quiet);
   }
 
-  Status write(OutputFile& out) const {
-    return writeSortedOutput({title_.data(), title_.size()}, records_, copy_, out, quiet);
+  Status write(OutputFile& out) {
+    return writeSortedOutput({title_.data(), title_.size()}, records_, copy_, dialect_, out,
+                             quiet);
   }
 
  private:
   testing::MemoryFile file_;
   FileCopy copy_;
+  const Dialect dialect_;
   LineBuffer title_;
   KeyTable keys_;
   RecordTable records_;
@@ -86,6 +91,28 @@ TEST(WriteSortedOutputTest, WritesTitleThenLinesInOrder) {
   }
 }
 
+TEST(WriteSortedOutputTest, RecordsThatSpanLinesComeOutWhole) {
+  struct Case {
+    const char* name;
+    std::string input;
+    Dialect dialect;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"tab-separated", "k\tv\r\n\"b\r\nb\"\t\"2\n\"\r\na\t1\r\n", Dialect{},
+       "k\tv\r\na\t1\r\n\"b\nb\"\t\"2\n\"\r\n"},
+      {"comma-separated, quoted title", "\"k\",v\n\"c\nc\",3\nb,\"2\n2\"\na,1",
+       Dialect{',', true}, "\"k\",v\r\na,1\r\nb,\"2\n2\"\r\n\"c\nc\",3\r\n"},
+      {"quoting off", "k\n\"b\n\"a\n", Dialect{'\t', false}, "k\r\n\"a\r\n\"b\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryOutput out;
+    ASSERT_EQ(Sorted(c.input, c.dialect).write(out), 0);
+    EXPECT_EQ(out.bytes, c.output);
+  }
+}
+
 TEST(WriteSortedOutputTest, ManyBlocksOfLinesComeOutInOrder) {
   // Lines of many lengths, in an order far from sorted, one of them longer
   // than any buffer; written in blocks, on more than one thread.
@@ -94,6 +121,8 @@ TEST(WriteSortedOutputTest, ManyBlocksOfLinesComeOutInOrder) {
     char key[16];
     std::snprintf(key, sizeof key, "%05d", (i * 7919) % 30000);
     lines.push_back(std::string(key) + "\t" + std::string(i % 300, 'f'));
+    // Some records span lines.
+    if (i % 7 == 0) lines.back() += "\t\"x\n" + std::string(i % 50, 'y') + "\"";
   }
   lines[12345] += std::string(300000, 'g');
   std::string input = "k\tf\n", output = "k\tf\r\n";

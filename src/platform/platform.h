@@ -122,8 +122,9 @@ class RawInputFile {
   // The size of the file now, or -1 when it cannot be told.
   virtual int64_t size() = 0;
 
-  // The bytes from `offset` on that are already in memory, to be read in
-  // place of readAt's; none, unless the file keeps a copy.
+  // The bytes from `offset` to the end of the file, where they are
+  // already in memory, to be read in place of readAt's; none, unless the
+  // file keeps a copy.
   virtual std::string_view held(uint64_t /*offset*/) const { return {}; }
 };
 

@@ -77,20 +77,58 @@ bool TextInput::advance() {
   if (lastWindow_) return true;
   const std::string_view held = file_.held(static_cast<uint64_t>(windowOffset_));
   if (!held.empty()) {
+    // The bytes held reach the end of the file: where the data end in
+    // them is looked for once, also when reading comes back to them.
     window_ = held.data();
-    size_ = held.size();
-  } else {
-    int64_t got = file_.readAt(static_cast<uint64_t>(windowOffset_), buffer_, kWindowSize);
-    if (got < 0) return false;
-    window_ = buffer_;
-    size_ = static_cast<size_t>(got);
-    if (size_ < kWindowSize) lastWindow_ = true;
+    readable_ = window_ + held.size();
+    lastWindow_ = true;
+    if (heldFrom_ < 0 || windowOffset_ < heldFrom_) {
+      const size_t unseen = heldFrom_ < 0 ? held.size()
+                                          : static_cast<size_t>(heldFrom_ - windowOffset_);
+      if (const char* stop = find(window_, unseen, kEndOfData)) {
+        heldEnd_ = windowOffset_ + (stop - window_);
+      } else if (heldFrom_ < 0) {
+        heldEnd_ = windowOffset_ + static_cast<int64_t>(held.size());
+      }
+      heldFrom_ = windowOffset_;
+    }
+    size_ = heldEnd_ > windowOffset_ ? static_cast<size_t>(heldEnd_ - windowOffset_) : 0;
+    return true;
   }
-  readable_ = window_ == buffer_ ? buffer_ + kWindowSize : window_ + size_;
+  int64_t got = file_.readAt(static_cast<uint64_t>(windowOffset_), buffer_, kWindowSize);
+  if (got < 0) return false;
+  ++fills_;
+  window_ = buffer_;
+  size_ = static_cast<size_t>(got);
+  if (size_ < kWindowSize) lastWindow_ = true;
+  readable_ = buffer_ + kWindowSize;
   if (const char* stop = find(window_, size_, kEndOfData)) {
     size_ = static_cast<size_t>(stop - window_);
     lastWindow_ = true;
   }
+  return true;
+}
+
+void TextInput::seek(uint64_t offset) {
+  windowOffset_ = static_cast<int64_t>(offset);
+  size_ = 0;
+  next_ = 0;
+  lastWindow_ = false;
+}
+
+bool TextInput::restore(const Mark& mark) {
+  if (mark.window != buffer_ || mark.fills == fills_) {
+    window_ = mark.window;
+    windowOffset_ = mark.windowOffset;
+    size_ = mark.size;
+    next_ = mark.next;
+    readable_ = mark.readable;
+    lastWindow_ = mark.lastWindow;
+    return true;
+  }
+  seek(static_cast<uint64_t>(mark.windowOffset));
+  if (!advance()) return false;
+  next_ = mark.next < size_ ? mark.next : size_;
   return true;
 }
 
@@ -101,6 +139,8 @@ void LineBuffer::swap(LineBuffer& other) {
   std::swap(size_, other.size_);
   std::swap(capacity_, other.capacity_);
   std::swap(firstNul_, other.firstNul_);
+  std::swap(quoted_, other.quoted_);
+  std::swap(spansLines_, other.spansLines_);
 }
 
 void LineBuffer::release() {
@@ -133,7 +173,14 @@ size_t LineBuffer::cutToText() {
 LineRead TextInput::readLine(LineBuffer& line) {
   line.size_ = 0;
   line.firstNul_ = SIZE_MAX;
-  if (!line.reserve(0)) return LineRead::NO_MEMORY;
+  line.quoted_ = false;
+  line.spansLines_ = false;
+  return readOnto(line);
+}
+
+LineRead TextInput::readOnto(LineBuffer& line) {
+  const size_t start = line.size_;
+  if (!line.reserve(start)) return LineRead::NO_MEMORY;
   for (;;) {
     if (next_ == size_) {
       if (!advance()) return LineRead::READ_FAILED;
@@ -167,7 +214,78 @@ LineRead TextInput::readLine(LineBuffer& line) {
     line.firstNul_ = line.size_ - 1;
   }
   line.data_[line.size_] = '\0';
-  return line.size_ > 0 ? LineRead::LINE : LineRead::END_OF_DATA;
+  return line.size_ > start ? LineRead::LINE : LineRead::END_OF_DATA;
+}
+
+LineRead TextInput::quoteClosesAhead(bool* closes) {
+  *closes = false;
+  const Mark back = mark();
+  LineRead read;
+  for (;;) {
+    read = readLine(ahead_);
+    if (read != LineRead::LINE) break;
+    const char* data = ahead_.data();
+    const bool atDataEnd = data[ahead_.size() - 1] != '\n';
+    const char* at;
+    const QuoteEnd found =
+        scanQuoted(data, data + ahead_.size(), dialect_.separator, atDataEnd, &at);
+    if (found != QuoteEnd::OPEN || atDataEnd) {
+      *closes = found == QuoteEnd::CLOSED;
+      break;
+    }
+  }
+  if (read == LineRead::END_OF_DATA) read = LineRead::LINE;
+  if (!restore(back)) return LineRead::READ_FAILED;
+  return read;
+}
+
+LineRead TextInput::readRecord(LineBuffer& record) {
+  const LineRead read = readLine(record);
+  if (read != LineRead::LINE || !dialect_.quoting) return read;
+  if (find(record.data_, record.size_, '"') == nullptr) return read;
+  const char separator = dialect_.separator;
+  // Each field in turn, from its first byte (after a record's mark). Only
+  // the last line read holds fields yet to be looked at: lines are added
+  // only while a quoted field runs on.
+  size_t p = std::string_view(record.data_, record.size_).starts_with(kByteOrderMark)
+                 ? kByteOrderMark.size()
+                 : 0;
+  for (;;) {
+    const bool atDataEnd = record.data_[record.size_ - 1] != '\n';
+    const size_t lineEnd = atDataEnd ? record.size_ : record.size_ - 1;
+    if (p < lineEnd && record.data_[p] == '"') {
+      const char* at;
+      QuoteEnd found = scanQuoted(record.data_ + p + 1, record.data_ + record.size_, separator,
+                                  atDataEnd, &at);
+      bool closes = false;
+      if (found == QuoteEnd::OPEN && !atDataEnd) {
+        if (LineRead ahead = quoteClosesAhead(&closes); ahead != LineRead::LINE) return ahead;
+      }
+      // The quote closes further on: the lines up to it are the record's.
+      while (closes && found == QuoteEnd::OPEN) {
+        const size_t resume = record.size_;
+        const LineRead more = readOnto(record);
+        if (more == LineRead::READ_FAILED || more == LineRead::NO_MEMORY) return more;
+        record.spansLines_ = true;
+        const bool end = more == LineRead::END_OF_DATA ||
+                         record.data_[record.size_ - 1] != '\n';
+        found = scanQuoted(record.data_ + resume, record.data_ + record.size_, separator, end,
+                           &at);
+        if (more == LineRead::END_OF_DATA) break;
+      }
+      if (found == QuoteEnd::CLOSED) {
+        record.quoted_ = true;
+        const size_t after = static_cast<size_t>(at - record.data_) + 1;
+        if (after >= record.size_ || record.data_[after] != separator) return LineRead::LINE;
+        p = after + 1;
+        continue;
+      }
+    }
+    // A plain field: up to the next separator on the line.
+    const char* stop = find(record.data_ + p, lineEnd - p, separator);
+    if (stop == nullptr) return LineRead::LINE;
+    p = static_cast<size_t>(stop - record.data_) + 1;
+  }
 }
 
 FileCopy::~FileCopy() { freeBuffer(copy_, allocated_); }

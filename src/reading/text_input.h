@@ -13,15 +13,16 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "reading/quoting.h"
 
 namespace qarvel {
 
 // The number of LF bytes in `bytes`.
 size_t countLineEnds(std::string_view bytes);
 
-// One line as reading gives it: its bytes by the reading rules (no CR),
-// the LF that ends it included where it has one, then a NUL. It grows to
-// the longest line read into it.
+// One line or record as reading gives it: its bytes by the reading rules
+// (no CR), the LF that ends it included where it has one, then a NUL. It
+// grows to the longest line read into it.
 class LineBuffer {
  public:
   LineBuffer() = default;
@@ -36,6 +37,12 @@ class LineBuffer {
   // Cuts the line to its text: what comes before its first NUL, without
   // the line end. Writes a NUL after the text and returns its length.
   size_t cutToText();
+
+  // Whether the record read holds a well-formed quoted field, and whether
+  // one of those holds a line end (so the record spans lines). Both false
+  // for a line read by readLine.
+  bool quoted() const { return quoted_; }
+  bool spansLines() const { return spansLines_; }
 
   // Trades contents and memory with `other`.
   void swap(LineBuffer& other);
@@ -54,24 +61,39 @@ class LineBuffer {
   size_t size_ = 0;
   size_t capacity_ = 0;               // bytes of data_, the NUL's included
   size_t firstNul_ = SIZE_MAX;        // index of the first NUL stored, if any
+  bool quoted_ = false;
+  bool spansLines_ = false;
 };
 
 // What reading a line gave.
 enum class LineRead { LINE, END_OF_DATA, READ_FAILED, NO_MEMORY };
 
-// Reads a file's lines from its start, front to back: in place where the
-// file holds its bytes in memory, else through a buffer of its own.
+// Reads a file's lines or records from its start, front to back: in place
+// where the file holds its bytes in memory, else through a buffer of its
+// own. Its records split into fields by `dialect` (quoting.h).
 class TextInput {
  public:
-  explicit TextInput(RawInputFile& file) : file_(file) {}
+  explicit TextInput(RawInputFile& file, Dialect dialect = {}) : file_(file), dialect_(dialect) {}
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
+
+  const Dialect& dialect() const { return dialect_; }
 
   // Reads the next line whole, however long, into `line`. LINE when it
   // read one; END_OF_DATA when nothing was left (`line` is then empty);
   // READ_FAILED on a read error; NO_MEMORY when `line` cannot grow to
   // hold it.
   LineRead readLine(LineBuffer& line);
+
+  // Reads the next record whole into `record`, as readLine reads a line:
+  // a line, and the lines after it where a well-formed quoted field holds
+  // their line ends (see quoting.h). Looks as far ahead as it must to tell
+  // whether a quote opened closes well formed, and holds no more than a
+  // line of what it looks at beyond the record.
+  LineRead readRecord(LineBuffer& record);
+
+  // Makes `offset` the position of the next byte read.
+  void seek(uint64_t offset);
 
   // The position of the next byte readLine will look at.
   int64_t tell() const { return windowOffset_ + static_cast<int64_t>(next_); }
@@ -96,6 +118,29 @@ class TextInput {
   // buffer_. False on a read error.
   bool advance();
 
+  // Reads the next line onto the end of `line`, as readLine reads it.
+  LineRead readOnto(LineBuffer& line);
+
+  // Where reading stands, to come back to after looking ahead.
+  struct Mark {
+    const char* window;
+    int64_t windowOffset;
+    size_t size, next;
+    const char* readable;
+    bool lastWindow;
+    uint64_t fills;
+  };
+  Mark mark() const {
+    return {window_, windowOffset_, size_, next_, readable_, lastWindow_, fills_};
+  }
+  // Comes back to `mark`, reading its window again where buffer_ has been
+  // refilled since. False on a read error.
+  bool restore(const Mark& mark);
+
+  // Whether a quoted field left open at the end of the line just read
+  // closes well formed further on; reads on from here and comes back.
+  LineRead quoteClosesAhead(bool* closes);
+
   RawInputFile& file_;
   const char* window_ = buffer_;    // the data, in buffer_ or the file's memory
   int64_t windowOffset_ = 0;        // file offset of window_[0]
@@ -104,6 +149,13 @@ class TextInput {
   const char* readable_ = buffer_;  // the end of the bytes that may be read
   bool lastWindow_ = false;         // window_ reaches the end of the data
   int64_t fileSize_ = -1;           // not yet asked for
+  const Dialect dialect_;
+  uint64_t fills_ = 0;              // reads into buffer_ so far
+  // Where the data end (the first 0x1A, or the end of what the file holds
+  // in memory), as far as they have been looked for: from heldFrom_ on.
+  int64_t heldFrom_ = -1;           // not yet looked for
+  int64_t heldEnd_ = 0;
+  LineBuffer ahead_;                // a line looked at ahead of the record
   char buffer_[kWindowSize];
 };
 

@@ -1,6 +1,7 @@
 #include "records/keyed_lines.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -16,6 +17,72 @@ size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* valu
     forKeyType(key, [&](auto type) { type.take(line, key.fieldNumber, out); });
   }
   return static_cast<size_t>(out - values);
+}
+
+FieldScratch::~FieldScratch() { std::free(data_); }
+
+char* FieldScratch::room(size_t n) {
+  if (n <= capacity_) return data_;
+  char* bigger = static_cast<char*>(std::realloc(data_, n));
+  if (bigger == nullptr) return nullptr;
+  data_ = bigger;
+  capacity_ = n;
+  return data_;
+}
+
+Status takeRecordValues(const KeyTable& keys, const Dialect& dialect, std::string_view record,
+                        bool quoted, FieldScratch& scratch, unsigned char* values, size_t* size) {
+  if (dialect.separator == '\t' && !quoted) {
+    *size = takeKeyValues(keys, record.data(), values);
+    return SUCCESS;
+  }
+  Field fields[KeyTable::kMaxKeys];
+  bool found[KeyTable::kMaxKeys] = {};
+  int32_t last = 0;
+  for (const SortKey& key : keys) last = key.fieldNumber > last ? key.fieldNumber : last;
+  splitFields(record, dialect, last, [&](int32_t number, const Field& field) {
+    for (int32_t k = 0; k < keys.keyCount(); ++k) {
+      if (keys[k].fieldNumber == number) {
+        fields[k] = field;
+        found[k] = true;
+      }
+    }
+    return true;
+  });
+  // A line of one field has no field 2: the operations' value for a
+  // missing field.
+  constexpr const char* kNoFields = "";
+  constexpr int32_t kMissing = 2;
+  unsigned char* out = values;
+  for (int32_t k = 0; k < keys.keyCount(); ++k) {
+    const SortKey& key = keys[k];
+    if (!found[k]) {
+      forKeyType(key, [&](auto type) { type.take(kNoFields, kMissing, out); });
+      continue;
+    }
+    if (key.type == KeyType::TEXT) {
+      char text[kFieldTextMax + 1];
+      const size_t n = unquote(fields[k], text, kFieldTextMax);
+      text[n] = '\0';
+      if (std::memchr(text, '\t', n) != nullptr) {
+        TextKey::store(text, out);
+      } else {
+        TextKey::take(text, 1, out);
+      }
+      continue;
+    }
+    char* text = scratch.room(fields[k].raw.size() + 1);
+    if (text == nullptr) return ERR_LOAD_MEMORY;
+    const size_t n = unquote(fields[k], text, fields[k].raw.size());
+    text[n] = '\0';
+    for (char* tab = static_cast<char*>(std::memchr(text, '\t', n)); tab != nullptr;
+         tab = static_cast<char*>(std::memchr(tab + 1, '\t', n - (tab + 1 - text)))) {
+      *tab = ' ';
+    }
+    forKeyType(key, [&](auto type) { type.take(text, 1, out); });
+  }
+  *size = static_cast<size_t>(out - values);
+  return SUCCESS;
 }
 
 namespace {
@@ -35,6 +102,8 @@ struct LineSpan {
   size_t textSize;
   size_t valuesStart;
   size_t valueSize;
+  bool quoted;
+  bool spansLines;
 };
 constexpr size_t kLong = SIZE_MAX;
 
@@ -80,7 +149,7 @@ class BatchReader {
     for (;;) {
       if (!pending_) {
         const uint64_t offset = static_cast<uint64_t>(in_.tell());
-        LineRead read = in_.readLine(line_);
+        LineRead read = in_.readRecord(line_);
         if (read != LineRead::LINE) {
           batch.last = true;
           batch.end = read == LineRead::END_OF_DATA ? SUCCESS
@@ -122,7 +191,7 @@ class BatchReader {
       noMemory(batch);
       return false;
     }
-    *span = {offset_, textStart, textSize_, 0, 0};
+    *span = {offset_, textStart, textSize_, 0, 0, line_.quoted(), line_.spansLines()};
     pending_ = false;
     return true;
   }
@@ -141,7 +210,8 @@ class BatchReader {
 
 // Takes the values of `keys` from each line of `batch`. ERR_LOAD_MEMORY
 // when memory for them cannot be had.
-Status takeValues(Batch& batch, const KeyTable& keys, uint64_t fileSize, Progress& progress) {
+Status takeValues(Batch& batch, const KeyTable& keys, const Dialect& dialect,
+                  FieldScratch& scratch, uint64_t fileSize, Progress& progress) {
   for (size_t i = 0; i < batch.lines.size(); ++i) {
     LineSpan& line = batch.lines[i];
     progress.report(Stage::READING, line.offset, fileSize);
@@ -149,7 +219,10 @@ Status takeValues(Batch& batch, const KeyTable& keys, uint64_t fileSize, Progres
     unsigned char* room = batch.values.append(kMaxKeyValuesBytes);
     if (room == nullptr) return ERR_LOAD_MEMORY;
     line.valuesStart = start;
-    line.valueSize = takeKeyValues(keys, batch.textOf(line), room);
+    if (Status status = takeRecordValues(keys, dialect, {batch.textOf(line), line.textSize},
+                                         line.quoted, scratch, room, &line.valueSize)) {
+      return status;
+    }
     batch.values.truncate(start + line.valueSize);
   }
   return SUCCESS;
@@ -161,7 +234,8 @@ Status handOn(const Batch& batch, const KeyedLineSink& sink) {
   for (size_t i = 0; i < batch.lines.size(); ++i) {
     const LineSpan& line = batch.lines[i];
     const KeyedLine keyed{line.offset, {batch.textOf(line), line.textSize},
-                          batch.values.data() + line.valuesStart, line.valueSize};
+                          batch.values.data() + line.valuesStart, line.valueSize,
+                          line.spansLines};
     if (Status status = sink(keyed)) return status;
   }
   return batch.end;
@@ -173,7 +247,7 @@ Status handOn(const Batch& batch, const KeyedLineSink& sink) {
 class Pipeline {
  public:
   Pipeline(TextInput& in, const KeyTable& keys, const KeyedLineSink& sink)
-      : reader_(in), keys_(keys), sink_(sink) {}
+      : reader_(in), keys_(keys), dialect_(in.dialect()), sink_(sink) {}
 
   // The calling thread's part: values for each batch read, in turn.
   Status takeAllValues(uint64_t fileSize, Progress& progress) {
@@ -184,7 +258,7 @@ class Pipeline {
         changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
         if (stopped_) return SUCCESS;
       }
-      const Status status = takeValues(batch, keys_, fileSize, progress);
+      const Status status = takeValues(batch, keys_, dialect_, scratch_, fileSize, progress);
       std::lock_guard<std::mutex> lock(mutex_);
       if (status != SUCCESS) return stop(status);
       batch.state = Batch::State::VALUED;
@@ -254,6 +328,8 @@ class Pipeline {
 
   BatchReader reader_;
   const KeyTable& keys_;
+  const Dialect dialect_;
+  FieldScratch scratch_;  // the calling thread's
   const KeyedLineSink& sink_;
   Batch batches_[kBatches];
   std::mutex mutex_;
@@ -268,9 +344,12 @@ Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t fileSize
                           Progress& progress, const KeyedLineSink& sink) {
   BatchReader reader(in);
   Batch batch;
+  FieldScratch scratch;
   for (;;) {
     reader.fill(batch);
-    if (Status status = takeValues(batch, keys, fileSize, progress)) return status;
+    if (Status status = takeValues(batch, keys, in.dialect(), scratch, fileSize, progress)) {
+      return status;
+    }
     if (Status status = handOn(batch, sink)) return status;
     if (batch.last) return SUCCESS;
     batch.clear();

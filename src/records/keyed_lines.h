@@ -18,25 +18,56 @@
 
 namespace qarvel {
 
-// Takes the values of `keys` from `line` (a data line, NUL-terminated)
-// into `values` (room for kMaxKeyValuesBytes) and returns the number of
-// bytes they take. A text key holds the first 49 bytes of its field.
+// Takes the values of `keys` from `line` (a tab-separated data line
+// without quoted fields, NUL-terminated) into `values` (room for
+// kMaxKeyValuesBytes) and returns the number of bytes they take: the
+// field operations read each field of the line. A text key holds the
+// first 49 bytes of its field.
 size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values);
 
-// A data line whose text is not empty, and its key values.
+// Room for a field's text while its value is taken; grows as it must.
+class FieldScratch {
+ public:
+  FieldScratch() = default;
+  ~FieldScratch();
+  FieldScratch(const FieldScratch&) = delete;
+  FieldScratch& operator=(const FieldScratch&) = delete;
+
+  // Room for `n` bytes, or null when the memory cannot be had.
+  char* room(size_t n);
+
+ private:
+  char* data_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+// Takes the values of `keys` from `record` (a record's text, a NUL after
+// it), whose fields split by `dialect`, as takeKeyValues does, and sets
+// `*size` to the bytes they take. A tab-separated record with no quoted
+// field (`quoted` false) goes to takeKeyValues whole; otherwise the record
+// is split here, and each key's field is handed to the field operations
+// alone, as a line of one field, its text unquoted. Where that text holds
+// a TAB, a text key takes its bytes here and a number key has the
+// operations read it with each TAB as a blank, which reads the same
+// number. Returns 0, or ERR_LOAD_MEMORY when `scratch` cannot grow.
+Status takeRecordValues(const KeyTable& keys, const Dialect& dialect, std::string_view record,
+                        bool quoted, FieldScratch& scratch, unsigned char* values, size_t* size);
+
+// A data record whose text is not empty, and its key values.
 struct KeyedLine {
-  uint64_t offset;              // of the line's first byte in the input
-  std::string_view text;        // the line's text (a NUL follows it)
+  uint64_t offset;              // of the record's first byte in the input
+  std::string_view text;        // the record's text (a NUL follows it)
   const unsigned char* values;  // the values of the keys, as takeKeyValues lays them out
   size_t valueSize;
+  bool spansLines;              // the text holds a line end, inside a quoted field
 };
 
 // What becomes of each keyed line: 0 to go on, or the status that ends
 // the reading.
 using KeyedLineSink = std::function<Status(const KeyedLine&)>;
 
-// Reads every line left in `in` (which stands just after the title line),
-// takes the values of `keys` from each line whose text is not empty, and
+// Reads every record left in `in` (which stands just after the title
+// record), takes the values of `keys` from each whose text is not empty, and
 // hands the line and its values to `sink`, in input order. Returns 0; the
 // first status `sink` returned; ERR_LOAD_READ on a read error;
 // ERR_LOAD_MEMORY when memory for a line or its values cannot be had.

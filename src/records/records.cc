@@ -22,12 +22,13 @@ bool KeptValues::keep(const unsigned char* values, size_t size, uint32_t* index)
 }
 
 bool RecordTable::add(uint64_t lineOffset, const unsigned char* values, size_t size,
-                      const KeyTable& keys) {
+                      const KeyTable& keys, bool spansLines) {
   if (entries_.size() >= UINT32_MAX) return false;  // the sort counts in 32 bits
   SortEntry* entry = entries_.append();
   if (entry == nullptr) return false;
   entry->lineOffset = lineOffset;
   entry->kept = 0;
+  entry->spansLines = spansLines;
   if (!packSortKey(*entry, {values}, keys)) {
     return kept_.keep(values, size, &entry->kept);
   }
@@ -41,8 +42,9 @@ size_t mostRecords(std::string_view bytes) {
 Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,
                    Progress& progress) {
   return readKeyedLines(in, keys, progress, [&](const KeyedLine& line) {
-    return records->add(line.offset, line.values, line.valueSize, keys) ? SUCCESS
-                                                                        : ERR_LOAD_MEMORY;
+    return records->add(line.offset, line.values, line.valueSize, keys, line.spansLines)
+               ? SUCCESS
+               : ERR_LOAD_MEMORY;
   });
 }
 

@@ -67,10 +67,12 @@ class RecordTable {
   // when the memory cannot be had.
   bool grow(size_t count) { return entries_.grow(count); }
 
-  // Adds the record of the line at `lineOffset`, whose key values for
-  // `keys` are the `size` bytes at `values`. False when the memory cannot
-  // be had, or the table holds 2^32 - 1 records.
-  bool add(uint64_t lineOffset, const unsigned char* values, size_t size, const KeyTable& keys);
+  // Adds the record at `lineOffset`, whose key values for `keys` are the
+  // `size` bytes at `values`, and which holds a line end inside a quoted
+  // field where `spansLines`. False when the memory cannot be had, or the
+  // table holds 2^32 - 1 records.
+  bool add(uint64_t lineOffset, const unsigned char* values, size_t size, const KeyTable& keys,
+           bool spansLines = false);
 
   size_t recordCount() const { return entries_.size(); }
 

@@ -17,9 +17,10 @@ namespace qarvel {
 // of their lines, which is input order.
 struct SortEntry {
   uint64_t key[kKeyWords];  // key bytes, the first in the most significant place
-  uint64_t lineOffset;      // byte offset of the line's first byte in the input
+  uint64_t lineOffset;      // byte offset of the record's first byte in the input
   uint32_t kept;            // where the record's values are kept, unless complete
-  uint32_t complete;        // 1 when every key lies whole in the key bytes
+  bool complete;            // every key lies whole in the key bytes
+  bool spansLines;          // the record holds a line end, in a quoted field
 };
 
 // Fills `entry`'s key bytes from the record's key values `values` (keys'

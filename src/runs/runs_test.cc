@@ -28,23 +28,27 @@ using testing::TempDir;
 // `budget` bytes, merging at most `fanIn` runs at once (0: in memory).
 // Counts the runs in `runs`.
 std::string sorted(const std::string& input, const std::vector<std::string>& keyArguments,
-                   uint64_t budget, size_t fanIn, const TempDir& dir, size_t* runs = nullptr) {
+                   uint64_t budget, size_t fanIn, const TempDir& dir, size_t* runs = nullptr,
+                   Dialect dialect = {}) {
   MemoryFile file(input);
   FileCopy copy(file);
   EXPECT_TRUE(copy.take());
-  TextInput in(copy);
+  TextInput in(copy, dialect);
   LineBuffer title;
   EXPECT_EQ(readTitleLine(in, &title), 0);
+  TitleFields fields;
+  EXPECT_TRUE(fields.read(title, dialect));
   KeyTable keys;
   for (const std::string& key : keyArguments) {
-    EXPECT_EQ(parseSortKey(key.c_str(), title.data(), &keys), 0);
+    EXPECT_EQ(parseSortKey(key.c_str(), fields, &keys), 0);
   }
   MemoryOutput out;
   if (budget == 0) {
     RecordTable records;
     EXPECT_EQ(loadRecords(in, keys, &records, quiet), 0);
     sortRecords(keys, records, quiet);
-    EXPECT_EQ(writeSortedOutput({title.data(), title.size()}, records, copy, out, quiet), 0);
+    EXPECT_EQ(writeSortedOutput({title.data(), title.size()}, records, copy, dialect, out, quiet),
+              0);
   } else {
     RunSet set(keys, budget, dir.path("out.txt"), fanIn);
     EXPECT_EQ(set.load(in, quiet), 0);
@@ -105,6 +109,41 @@ TEST(RunSetTest, AnyBudgetGivesTheOrderOfTheSortInMemory) {
     }
   }
   // Nothing is left in the folder.
+  EXPECT_TRUE(dir.list().empty());
+}
+
+// A spreadsheet's file: quoted cells, some holding line ends, separators
+// and quotes, numbers written with thousands separators, quotes that are
+// not well formed; separated by `separator`.
+std::string spreadsheetInput(std::mt19937& random, size_t records, char separator) {
+  static const std::vector<std::string> kNames = {
+      "amy", "\"bob\"", "\"b\nob\"", "\"say \"\"hi\"\"\"", "\"x\r\ny\"", "\"open", "12\"",
+      "\"a\tb\"", "\"a,b\"", "\"\""};
+  static const std::vector<std::string> kNumbers = {"1", "\"1,234\"", "\"\\1,000\"", "-5",
+                                                   "\"(2,000)\"", "\"\t7\"", "x"};
+  const std::string s(1, separator);
+  std::string input = "\"name\"" + s + "age" + s + "\"no\nte\"\r\n";
+  for (size_t i = 0; i < records; ++i) {
+    input += kNames[random() % kNames.size()] + s + kNumbers[random() % kNumbers.size()] + s +
+             "\"" + std::to_string(i) + (random() % 4 ? "" : "\n...") + "\"";
+    input += random() % 3 ? "\r\n" : "\n";
+  }
+  return input;
+}
+
+TEST(RunSetTest, SpreadsheetFilesSortAsInMemory) {
+  std::mt19937 random(31);
+  TempDir dir;
+  for (const Dialect dialect : {Dialect{'\t', true}, Dialect{',', true}, Dialect{',', false}}) {
+    SCOPED_TRACE(dialect.separator);
+    SCOPED_TRACE(dialect.quoting);
+    const std::string input = spreadsheetInput(random, 20000, dialect.separator);
+    const std::vector<std::string> keys = {dialect.quoting ? "sUname" : "sU\"name\"", "lDage"};
+    const std::string expected = sorted(input, keys, 0, 0, dir, nullptr, dialect);
+    size_t runs = 0;
+    EXPECT_EQ(sorted(input, keys, kMinimumBudget, 4, dir, &runs, dialect), expected);
+    EXPECT_GT(runs, 4u);
+  }
   EXPECT_TRUE(dir.list().empty());
 }
 
