@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a reproducible tab-separated benchmark file.
+"""Writes a reproducible benchmark file, tab-separated but for shape csv.
 
     make_input.py LINES OUTPUT [SHAPE]
 
@@ -11,7 +11,13 @@ Fields: id, name (ASCII and Shift_JIS), age (integers, negatives and the
   long   30 to 60 bytes: a phrase from a small set, so that many notes
          share their first 24 bytes and more, then words. A note's bytes
          past its 49th follow from its first 49, so that notes alike in
-         those are alike whole (the sort keys compare 49 bytes).
+         those are alike whole (the sort keys compare 49 bytes);
+  csv    the rows of short, written as a spreadsheet saves them as
+         comma-separated text: every name and number cell quoted, as a
+         spreadsheet quotes a cell that holds a comma (the cells hold
+         the same text as short's, so the two sort alike), and every
+         tenth note given a second line after a bare LF, quoted too.
+         Name the file *.csv.
 The same LINES and SHAPE always give the same bytes.
 """
 
@@ -31,7 +37,7 @@ PHRASES = ["customer asked for a call back", "delivery moved to next week by",
 
 
 def note_of(shape, rng, line_so_far):
-    if shape == "short":
+    if shape in ("short", "csv"):
         return " ".join(rng.choice(WORDS) for _ in range(rng.randint(1, 3)))
     if shape == "wide":
         # Lines of 30 to about 950 bytes, Shift_JIS words counting two.
@@ -55,6 +61,18 @@ def note_of(shape, rng, line_so_far):
     return text
 
 
+def quoted(text):
+    """text as a spreadsheet writes a quoted cell."""
+    return '"' + text.replace('"', '""') + '"'
+
+
+def csv_row(i, name, age, score, city, note):
+    """One row of shape csv, from the cells of short's."""
+    if i % 10 == 0:
+        note = quoted(note + "\n" + WORDS[i // 10 % len(WORDS)])
+    return ",".join([quoted(str(i)), quoted(name), quoted(str(age)), quoted(score), city, note])
+
+
 def hash_of(text):
     return sum((i + 1) * b for i, b in enumerate(text.encode("cp932")))
 
@@ -63,7 +81,8 @@ def main():
     lines, path = int(sys.argv[1]), sys.argv[2]
     shape = sys.argv[3] if len(sys.argv) > 3 else "short"
     rng = random.Random(20261213)
-    out = ["id\tname\tage\tscore\tcity\tnote"]
+    separator = "," if shape == "csv" else "\t"
+    out = [separator.join(["id", "name", "age", "score", "city", "note"])]
     for i in range(1, lines + 1):
         name = rng.choice(FAMILY) + " " + rng.choice(GIVEN)
         roll = rng.random()
@@ -75,8 +94,13 @@ def main():
             age = rng.randint(0, 99)
         value = rng.uniform(-1000, 1000)
         score = f"{value:.3f}" if rng.random() < 0.7 else f"{value:.4e}"
-        line = f"{i}\t{name}\t{age}\t{score}\t{rng.choice(CITIES)}"
-        out.append(line + "\t" + note_of(shape, rng, line))
+        city = rng.choice(CITIES)
+        line = f"{i}\t{name}\t{age}\t{score}\t{city}"
+        note = note_of(shape, rng, line)
+        if shape == "csv":
+            out.append(csv_row(i, name, age, score, city, note))
+        else:
+            out.append(line + "\t" + note)
     with open(path, "wb") as f:
         f.write(("\r\n".join(out) + "\r\n").encode("cp932"))
 

@@ -21,6 +21,15 @@
 # floors' medians and qarvel's over each, qarvel's and sort's peak
 # resident memory in MB and their ratio, and whether qarvel's output is
 # byte for byte sort's.
+#
+# Last, bench/spreadsheet.py: qarvel alone on the 200000-line job as the
+# tab-separated file above and as the same rows saved by a spreadsheet as
+# comma-separated text (input-csv-200000.csv: Shift_JIS, CR LF, quoted
+# names "Family, Given" and scores with thousands separators, every tenth
+# note over two lines), over RUNS rounds taking turns: both medians in
+# milliseconds and the ratio CSV/TSV, both peak resident memories in MB and
+# their ratio; then the CSV job with a budget of 4 MiB, sorted in runs on
+# disk, and whether its output is byte for byte the one sorted in memory.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-21}"
@@ -57,3 +66,6 @@ for job in "${jobs[@]}"; do
     "$root/build/tool/qarvel" "$root/build/tool/floor" "$root/build/tool/lean_floor" \
     "$input" "$rounds" $keys
 done
+
+echo
+python3 "$root/bench/spreadsheet.py" "$root/build/tool/qarvel" "$work" "$runs"

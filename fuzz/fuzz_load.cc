@@ -8,10 +8,17 @@
 //  - the sort yields a permutation in which the records without a NaN stand
 //    in compareRecords' order, and records equal on every key in input
 //    order; the seeds hold records alike in their entries' key bytes,
-//    which only the kept values order.
+//    which only the kept values order;
+//  - read as spreadsheet records (quoted fields holding line ends), tab-
+//    and comma-separated, the records are whole lines of the data, one
+//    after another with nothing left out, through a buffer and in place
+//    alike; and each record's fields, as reading found them, are those
+//    that splitting its text finds.
+// The loading checks read line by line, as the model does: quoting off.
 //
 // Input: one byte of key count, one byte per key (type, order, field),
 // then the file's bytes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +32,7 @@
 #include "keys/keys.h"
 #include "order/order.h"
 #include "records/key_types.h"
+#include "reading/quoting.h"
 #include "reading/text_input.h"
 #include "records/records.h"
 #include "records/sort_entry.h"
@@ -49,6 +57,61 @@ std::string stripped(std::string text) {
   return text;
 }
 
+// Reads every record of `file` as `dialect` gives them.
+std::vector<std::string> records(RawInputFile& file, const Dialect& dialect,
+                                 const std::string& bytes) {
+  auto in = std::make_unique<TextInput>(file, dialect);
+  std::vector<std::string> read;
+  LineBuffer record;
+  for (;;) {
+    const int64_t offset = in->tell();
+    if (in->readRecord(record) != LineRead::LINE) break;
+    std::string text(record.data(), record.size());
+    // Where the fields end as reading found them, against a split of the
+    // text it reads back to.
+    const LargeTable<FieldEnd>& ends = record.fieldEnds();
+    if (ends.size() > 0) {
+      const size_t textSize = record.cutToText();
+      if (ends.size() > 0) {
+        const std::string_view cut(record.data(), textSize);
+        size_t n = 0;
+        splitFields(cut, dialect, INT32_MAX, [&](int32_t number, const Field& field) {
+          Field noted;
+          check(fieldAt(cut, ends.data(), ends.size(), number, &noted));
+          check(noted.raw == field.raw && noted.quoted == field.quoted &&
+                noted.lead == field.lead);
+          ++n;
+          return true;
+        });
+        check(n == ends.size());
+      }
+    }
+    // A record starts at a line's start, ends with its line end (or the
+    // data), and is the data from its offset, CRs dropped.
+    check(offset == 0 || bytes[static_cast<size_t>(offset) - 1] == '\n');
+    read.push_back(text);
+  }
+  return read;
+}
+
+void checkRecords(const std::string& bytes, FileCopy& copy) {
+  // The data as reading gives it: up to the first 0x1A, CRs dropped.
+  std::string data = bytes.substr(0, bytes.find('\x1a'));
+  data.erase(std::remove(data.begin(), data.end(), '\r'), data.end());
+  for (const Dialect dialect : {Dialect{'\t', true}, Dialect{',', true}}) {
+    testing::MemoryFile buffered(bytes);
+    const std::vector<std::string> read = records(buffered, dialect, bytes);
+    check(records(copy, dialect, bytes) == read);
+    std::string joined;
+    for (size_t i = 0; i < read.size(); ++i) {
+      check(!read[i].empty());
+      check(i + 1 == read.size() || read[i].back() == '\n');
+      joined += read[i];
+    }
+    check(joined == data);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing::MemoryFile file(bytes);
   FileCopy copy(file);
   check(copy.take());
-  auto reader = std::make_unique<TextInput>(copy);  // large for the stack
+  checkRecords(bytes, copy);
+  // Large for the stack.
+  auto reader = std::make_unique<TextInput>(copy, Dialect{'\t', false});
   TextInput& in = *reader;
   LineBuffer title;
   if (readTitleLine(in, &title) != 0) return 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -35,7 +36,7 @@ class LargeTable {
 
   // Makes room for `count` items in all, the number the table will hold:
   // an empty table takes a large buffer where it is large (large pages,
-  // faulted in at once, as it is about to be filled), else it grows as
+  // which come as they are first written), else it grows as
   // append() does. False when the memory cannot be had; the items stay as
   // they are.
   bool reserve(size_t count) {
@@ -95,6 +96,14 @@ class LargeTable {
 
   // Forgets every item; keeps the memory.
   void clear() { size_ = 0; }
+
+  // Trades items and memory with `other`.
+  void swap(LargeTable& other) {
+    std::swap(items_, other.items_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(large_, other.large_);
+  }
 
  private:
   // Tables of this size and more take large buffers.

@@ -317,10 +317,10 @@ char* allocateBuffer(size_t size) {
 #ifdef MADV_HUGEPAGE
   madvise(buffer, length, MADV_HUGEPAGE);
 #endif
-#ifdef MADV_POPULATE_WRITE
-  // It is about to be filled whole: one call instead of a fault a page.
-  madvise(buffer, length, MADV_POPULATE_WRITE);
-#endif
+  // Its pages come as they are first written, not at once: a table made
+  // for the most records an input can hold (one a line end) takes only
+  // what its records fill, where line ends inside quoted fields make them
+  // fewer.
   return buffer;
 }
 

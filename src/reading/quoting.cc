@@ -28,51 +28,40 @@ bool parseQuotingSetting(const std::optional<std::string>& setting, bool* quotin
   return true;
 }
 
-QuoteEnd scanQuoted(const char* p, const char* end, char separator, bool atDataEnd,
-                    const char** at) {
-  for (;;) {
-    const char* quote =
-        p < end ? static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)))
-                : nullptr;
-    if (quote == nullptr) return QuoteEnd::OPEN;
-    *at = quote;
-    if (quote + 1 == end) return atDataEnd ? QuoteEnd::CLOSED : QuoteEnd::OPEN;
-    const char next = quote[1];
-    if (next == '"') {
-      p = quote + 2;  // one quote, inside the field
-      continue;
-    }
-    return next == separator || next == '\n' ? QuoteEnd::CLOSED : QuoteEnd::LONE;
-  }
+bool fieldAt(std::string_view record, const FieldEnd* ends, size_t count, int32_t number,
+             Field* field) {
+  if (number < 1 || static_cast<size_t>(number) > count) return false;
+  const size_t i = static_cast<size_t>(number) - 1;
+  const size_t start = i == 0 ? 0 : ends[i - 1].end + 1;
+  field->raw = record.substr(start, ends[i].end - start);
+  field->quoted = ends[i].quoted;
+  // A quoted first field stands after the record's mark, where it has one.
+  field->lead = i == 0 && field->quoted && record.starts_with(kByteOrderMark)
+                    ? kByteOrderMark.size()
+                    : 0;
+  return true;
 }
 
-size_t unquote(const Field& field, char* out, size_t room) {
-  if (!field.quoted) {
-    const size_t n = field.raw.size() < room ? field.raw.size() : room;
-    std::memcpy(out, field.raw.data(), n);
-    return n;
-  }
-  size_t n = 0;
+size_t unquote(const Field& field, char* out, size_t room, char tab, bool* tabs) {
   const char* p = field.raw.data();
-  for (size_t i = 0; i < field.lead && n < room; ++i) out[n++] = p[i];
-  // The content: between the opening and the closing quote.
-  const char* end = p + field.raw.size() - 1;
-  p += field.lead + 1;
-  while (p < end && n < room) {
-    out[n++] = *p;
-    p += *p == '"' ? 2 : 1;  // `""` is one quote
+  const char* end = p + field.raw.size();
+  size_t n = 0;
+  if (field.quoted) {
+    for (size_t i = 0; i < field.lead && n < room; ++i) out[n++] = p[i];
+    // The content: between the opening and the closing quote.
+    --end;
+    p += field.lead + 1;
   }
+  bool any = false;
+  while (p < end && n < room) {
+    const char c = *p;
+    const bool isTab = c == '\t';
+    any |= isTab;
+    out[n++] = isTab ? tab : c;
+    p += field.quoted && c == '"' ? 2 : 1;  // `""` is one quote
+  }
+  if (tabs != nullptr) *tabs = any;
   return n;
 }
-
-namespace quoting_detail {
-
-const char* plainEnd(const char* p, const char* end, char separator) {
-  if (p >= end) return end;
-  const void* stop = std::memchr(p, separator, static_cast<size_t>(end - p));
-  return stop != nullptr ? static_cast<const char*>(stop) : end;
-}
-
-}  // namespace quoting_detail
 
 }  // namespace qarvel

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,13 +43,38 @@ bool parseQuotingSetting(const std::optional<std::string>& setting, bool* quotin
 // field is looked at after it for a quote.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// How a quoted field's content ends; see scanQuoted.
+enum class QuoteEnd { CLOSED, LONE, OPEN };
+
 // What the quoted content from `p` up to `end` gives: CLOSED at a closing
 // quote, LONE at a lone quote, OPEN where the content runs on past `end`.
 // `end` is the end of the data when `atDataEnd`: a `"` just before it
-// closes. Else the text before `end` ends with a line end.
-enum class QuoteEnd { CLOSED, LONE, OPEN };
-QuoteEnd scanQuoted(const char* p, const char* end, char separator, bool atDataEnd,
-                    const char** at);
+// closes. Else the text before `end` ends with a line end. Sets `*at` to
+// the quote that closes or is lone.
+//
+// Byte by byte: a cell is mostly a few bytes long, where any call to find
+// the next quote would cost more than the cell's bytes.
+inline QuoteEnd scanQuoted(const char* p, const char* end, char separator, bool atDataEnd,
+                           const char** at) {
+  for (; p < end; ++p) {
+    if (*p != '"') continue;
+    *at = p;
+    if (p + 1 == end) return atDataEnd ? QuoteEnd::CLOSED : QuoteEnd::OPEN;
+    const char next = p[1];
+    if (next == '"') {
+      ++p;  // one quote, inside the field
+      continue;
+    }
+    return next == separator || next == '\n' ? QuoteEnd::CLOSED : QuoteEnd::LONE;
+  }
+  return QuoteEnd::OPEN;
+}
+
+// The end of the plain field that starts at `p`: its separator, or `end`.
+inline const char* plainFieldEnd(const char* p, const char* end, char separator) {
+  while (p < end && *p != separator) ++p;
+  return p;
+}
 
 // One field of a record as splitFields finds it.
 struct Field {
@@ -63,18 +89,27 @@ struct Field {
 template <class Visit>
 void splitFields(std::string_view record, const Dialect& dialect, int32_t last, Visit visit);
 
+// Where a field of a record ends, at its separator or the record's end,
+// and whether it is quoted.
+struct FieldEnd {
+  size_t end;
+  bool quoted;
+};
+
+// Sets `*field` to field `number` (from 1) of `record`, whose fields end
+// where the `count` entries of `ends` say. False where it has fewer.
+bool fieldAt(std::string_view record, const FieldEnd* ends, size_t count, int32_t number,
+             Field* field);
+
 // The text a field stands for: a quoted field without its quotes, each
 // `""` one `"`; a plain field as it is. Writes at most `room` bytes of it
-// to `out` and returns how many it wrote.
-size_t unquote(const Field& field, char* out, size_t room);
+// to `out` and returns how many it wrote. With `tab`, writes each TAB as
+// `tab` instead, and sets `*tabs` to whether it wrote any.
+size_t unquote(const Field& field, char* out, size_t room, char tab = '\t',
+               bool* tabs = nullptr);
 
 // ---------------------------------------------------------------------------
 
-namespace quoting_detail {
-// The end of the plain field that starts at `p`: its separator or the end
-// of the record.
-const char* plainEnd(const char* p, const char* end, char separator);
-}  // namespace quoting_detail
 
 template <class Visit>
 void splitFields(std::string_view record, const Dialect& dialect, int32_t last, Visit visit) {
@@ -91,9 +126,9 @@ void splitFields(std::string_view record, const Dialect& dialect, int32_t last, 
       }
     }
     const bool quoted = fieldEnd != nullptr;
-    if (!quoted) fieldEnd = quoting_detail::plainEnd(p, end, dialect.separator);
+    if (!quoted) fieldEnd = plainFieldEnd(p, end, dialect.separator);
     const Field field{{start, static_cast<size_t>(fieldEnd - start)}, quoted,
-                      static_cast<size_t>(p - start)};
+                      quoted ? static_cast<size_t>(p - start) : 0};
     if (!visit(number, field)) return;
     if (fieldEnd == end) return;
     p = start = fieldEnd + 1;

@@ -141,6 +141,7 @@ void LineBuffer::swap(LineBuffer& other) {
   std::swap(firstNul_, other.firstNul_);
   std::swap(quoted_, other.quoted_);
   std::swap(spansLines_, other.spansLines_);
+  fieldEnds_.swap(other.fieldEnds_);
 }
 
 void LineBuffer::release() {
@@ -165,6 +166,7 @@ size_t LineBuffer::cutToText() {
   // The reading rules leave no CR, and an LF only at the end.
   if (length > 0 && data_[length - 1] == '\n') --length;
   if (data_ != nullptr) data_[length] = '\0';
+  if (firstNul_ < size_) fieldEnds_.clear();
   size_ = length;
   firstNul_ = SIZE_MAX;
   return length;
@@ -175,6 +177,7 @@ LineRead TextInput::readLine(LineBuffer& line) {
   line.firstNul_ = SIZE_MAX;
   line.quoted_ = false;
   line.spansLines_ = false;
+  line.fieldEnds_.clear();
   return readOnto(line);
 }
 
@@ -242,17 +245,20 @@ LineRead TextInput::quoteClosesAhead(bool* closes) {
 LineRead TextInput::readRecord(LineBuffer& record) {
   const LineRead read = readLine(record);
   if (read != LineRead::LINE || !dialect_.quoting) return read;
-  if (find(record.data_, record.size_, '"') == nullptr) return read;
   const char separator = dialect_.separator;
-  // Each field in turn, from its first byte (after a record's mark). Only
-  // the last line read holds fields yet to be looked at: lines are added
-  // only while a quoted field runs on.
+  // A tab-separated line without a quote is taken whole: nothing to note.
+  if (separator == '\t' && find(record.data_, record.size_, '"') == nullptr) return read;
+  // Each field in turn, from its first byte (after a record's mark), its
+  // end noted. Only the last line read holds fields yet to be looked at:
+  // lines are added only while a quoted field runs on.
   size_t p = std::string_view(record.data_, record.size_).starts_with(kByteOrderMark)
                  ? kByteOrderMark.size()
                  : 0;
   for (;;) {
     const bool atDataEnd = record.data_[record.size_ - 1] != '\n';
     const size_t lineEnd = atDataEnd ? record.size_ : record.size_ - 1;
+    FieldEnd* noted = record.fieldEnds_.append();
+    if (noted == nullptr) return LineRead::NO_MEMORY;
     if (p < lineEnd && record.data_[p] == '"') {
       const char* at;
       QuoteEnd found = scanQuoted(record.data_ + p + 1, record.data_ + record.size_, separator,
@@ -266,24 +272,24 @@ LineRead TextInput::readRecord(LineBuffer& record) {
         const size_t resume = record.size_;
         const LineRead more = readOnto(record);
         if (more == LineRead::READ_FAILED || more == LineRead::NO_MEMORY) return more;
-        record.spansLines_ = true;
-        const bool end = more == LineRead::END_OF_DATA ||
-                         record.data_[record.size_ - 1] != '\n';
-        found = scanQuoted(record.data_ + resume, record.data_ + record.size_, separator, end,
-                           &at);
         if (more == LineRead::END_OF_DATA) break;
+        record.spansLines_ = true;
+        found = scanQuoted(record.data_ + resume, record.data_ + record.size_, separator,
+                           record.data_[record.size_ - 1] != '\n', &at);
       }
       if (found == QuoteEnd::CLOSED) {
         record.quoted_ = true;
         const size_t after = static_cast<size_t>(at - record.data_) + 1;
+        *noted = {after, true};
         if (after >= record.size_ || record.data_[after] != separator) return LineRead::LINE;
         p = after + 1;
         continue;
       }
     }
     // A plain field: up to the next separator on the line.
-    const char* stop = find(record.data_ + p, lineEnd - p, separator);
-    if (stop == nullptr) return LineRead::LINE;
+    const char* stop = plainFieldEnd(record.data_ + p, record.data_ + lineEnd, separator);
+    *noted = {static_cast<size_t>(stop - record.data_), false};
+    if (stop == record.data_ + lineEnd) return LineRead::LINE;
     p = static_cast<size_t>(stop - record.data_) + 1;
   }
 }

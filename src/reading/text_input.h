@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/large_table.h"
 #include "platform/platform.h"
 #include "reading/quoting.h"
 
@@ -36,6 +37,7 @@ class LineBuffer {
 
   // Cuts the line to its text: what comes before its first NUL, without
   // the line end. Writes a NUL after the text and returns its length.
+  // Field ends found past a NUL are forgotten.
   size_t cutToText();
 
   // Whether the record read holds a well-formed quoted field, and whether
@@ -43,6 +45,11 @@ class LineBuffer {
   // for a line read by readLine.
   bool quoted() const { return quoted_; }
   bool spansLines() const { return spansLines_; }
+
+  // Where the record's fields end, where readRecord found them as it read
+  // (a record that holds a quote, or any record not tab-separated); else
+  // empty, as for a line of readLine.
+  const LargeTable<FieldEnd>& fieldEnds() const { return fieldEnds_; }
 
   // Trades contents and memory with `other`.
   void swap(LineBuffer& other);
@@ -63,6 +70,7 @@ class LineBuffer {
   size_t firstNul_ = SIZE_MAX;        // index of the first NUL stored, if any
   bool quoted_ = false;
   bool spansLines_ = false;
+  LargeTable<FieldEnd> fieldEnds_;
 };
 
 // What reading a line gave.
@@ -89,7 +97,8 @@ class TextInput {
   // a line, and the lines after it where a well-formed quoted field holds
   // their line ends (see quoting.h). Looks as far ahead as it must to tell
   // whether a quote opened closes well formed, and holds no more than a
-  // line of what it looks at beyond the record.
+  // line of what it looks at beyond the record. Notes where its fields end
+  // where it looks at them (see LineBuffer::fieldEnds).
   LineRead readRecord(LineBuffer& record);
 
   // Makes `offset` the position of the next byte read.

@@ -30,55 +30,34 @@ char* FieldScratch::room(size_t n) {
   return data_;
 }
 
-Status takeRecordValues(const KeyTable& keys, const Dialect& dialect, std::string_view record,
-                        bool quoted, FieldScratch& scratch, unsigned char* values, size_t* size) {
-  if (dialect.separator == '\t' && !quoted) {
-    *size = takeKeyValues(keys, record.data(), values);
-    return SUCCESS;
-  }
-  Field fields[KeyTable::kMaxKeys];
-  bool found[KeyTable::kMaxKeys] = {};
-  int32_t last = 0;
-  for (const SortKey& key : keys) last = key.fieldNumber > last ? key.fieldNumber : last;
-  splitFields(record, dialect, last, [&](int32_t number, const Field& field) {
-    for (int32_t k = 0; k < keys.keyCount(); ++k) {
-      if (keys[k].fieldNumber == number) {
-        fields[k] = field;
-        found[k] = true;
-      }
-    }
-    return true;
-  });
+Status takeFieldValues(const KeyTable& keys, std::string_view record, const FieldEnd* ends,
+                       size_t count, FieldScratch& scratch, unsigned char* values, size_t* size) {
   // A line of one field has no field 2: the operations' value for a
   // missing field.
   constexpr const char* kNoFields = "";
   constexpr int32_t kMissing = 2;
   unsigned char* out = values;
-  for (int32_t k = 0; k < keys.keyCount(); ++k) {
-    const SortKey& key = keys[k];
-    if (!found[k]) {
+  for (const SortKey& key : keys) {
+    Field field;
+    if (!fieldAt(record, ends, count, key.fieldNumber, &field)) {
       forKeyType(key, [&](auto type) { type.take(kNoFields, kMissing, out); });
       continue;
     }
+    bool tabs = false;
     if (key.type == KeyType::TEXT) {
       char text[kFieldTextMax + 1];
-      const size_t n = unquote(fields[k], text, kFieldTextMax);
-      text[n] = '\0';
-      if (std::memchr(text, '\t', n) != nullptr) {
+      text[unquote(field, text, kFieldTextMax, '\t', &tabs)] = '\0';
+      if (tabs) {
         TextKey::store(text, out);
       } else {
         TextKey::take(text, 1, out);
       }
       continue;
     }
-    char* text = scratch.room(fields[k].raw.size() + 1);
+    // The unquoted text is no longer than the field's bytes.
+    char* text = scratch.room(field.raw.size() + 1);
     if (text == nullptr) return ERR_LOAD_MEMORY;
-    const size_t n = unquote(fields[k], text, fields[k].raw.size());
-    text[n] = '\0';
-    for (char* tab = static_cast<char*>(std::memchr(text, '\t', n)); tab != nullptr;
-         tab = static_cast<char*>(std::memchr(tab + 1, '\t', n - (tab + 1 - text)))) {
-      *tab = ' ';
-    }
+    text[unquote(field, text, field.raw.size(), ' ', &tabs)] = '\0';
     forKeyType(key, [&](auto type) { type.take(text, 1, out); });
   }
   *size = static_cast<size_t>(out - values);
@@ -102,10 +81,12 @@ struct LineSpan {
   size_t textSize;
   size_t valuesStart;
   size_t valueSize;
-  bool quoted;
+  size_t endsStart;   // in the batch's field ends, or kWhole
+  size_t endCount;
   bool spansLines;
 };
 constexpr size_t kLong = SIZE_MAX;
+constexpr size_t kWhole = SIZE_MAX;  // the operations take the record whole
 
 // Lines read together, then given their values together, then handed on.
 struct Batch {
@@ -115,6 +96,7 @@ struct Batch {
   LargeTable<LineSpan> lines;
   LargeTable<char> text;  // the lines' texts, each followed by a NUL
   LineBuffer longLine;    // the text of a line too long for `text`
+  LargeTable<FieldEnd> ends;  // where the fields of the records not taken whole end
   LargeTable<unsigned char> values;
   Status end = SUCCESS;  // how reading ended after these lines
   bool last = false;     // no batch follows
@@ -131,6 +113,7 @@ struct Batch {
     lines.clear();
     text.clear();
     longLine.release();
+    ends.clear();
     values.clear();
     end = SUCCESS;
     last = false;
@@ -191,9 +174,42 @@ class BatchReader {
       noMemory(batch);
       return false;
     }
-    *span = {offset_, textStart, textSize_, 0, 0, line_.quoted(), line_.spansLines()};
+    *span = {offset_, textStart, textSize_, 0, 0, kWhole, 0, line_.spansLines()};
     pending_ = false;
+    // A record the operations cannot take whole is split by where its
+    // fields end: as reading found them, or found here.
+    const Dialect& dialect = in_.dialect();
+    if (!takenWhole(dialect, line_.quoted())) {
+      span->endsStart = batch.ends.size();
+      if (!noteFieldEnds(dialect, batch.ends)) {
+        batch.lines.truncate(batch.lines.size() - 1);
+        noMemory(batch);
+        return false;
+      }
+      span->endCount = batch.ends.size() - span->endsStart;
+    }
     return true;
+  }
+
+  // Appends where the pending record's fields end to `ends`. False when
+  // the memory cannot be had.
+  bool noteFieldEnds(const Dialect& dialect, LargeTable<FieldEnd>& ends) {
+    const LargeTable<FieldEnd>& found = line_.fieldEnds();
+    if (found.size() > 0) {
+      FieldEnd* room = ends.append(found.size());
+      if (room == nullptr) return false;
+      std::memcpy(room, found.data(), found.size() * sizeof(FieldEnd));
+      return true;
+    }
+    bool noted = true;
+    splitFields({line_.data(), textSize_}, dialect, INT32_MAX, [&](int32_t, const Field& field) {
+      FieldEnd* end = ends.append();
+      if (end == nullptr) return noted = false;
+      *end = {static_cast<size_t>(field.raw.data() + field.raw.size() - line_.data()),
+              field.quoted};
+      return true;
+    });
+    return noted;
   }
 
   static void noMemory(Batch& batch) {
@@ -210,8 +226,8 @@ class BatchReader {
 
 // Takes the values of `keys` from each line of `batch`. ERR_LOAD_MEMORY
 // when memory for them cannot be had.
-Status takeValues(Batch& batch, const KeyTable& keys, const Dialect& dialect,
-                  FieldScratch& scratch, uint64_t fileSize, Progress& progress) {
+Status takeValues(Batch& batch, const KeyTable& keys, FieldScratch& scratch, uint64_t fileSize,
+                  Progress& progress) {
   for (size_t i = 0; i < batch.lines.size(); ++i) {
     LineSpan& line = batch.lines[i];
     progress.report(Stage::READING, line.offset, fileSize);
@@ -219,8 +235,11 @@ Status takeValues(Batch& batch, const KeyTable& keys, const Dialect& dialect,
     unsigned char* room = batch.values.append(kMaxKeyValuesBytes);
     if (room == nullptr) return ERR_LOAD_MEMORY;
     line.valuesStart = start;
-    if (Status status = takeRecordValues(keys, dialect, {batch.textOf(line), line.textSize},
-                                         line.quoted, scratch, room, &line.valueSize)) {
+    if (line.endsStart == kWhole) {
+      line.valueSize = takeKeyValues(keys, batch.textOf(line), room);
+    } else if (Status status = takeFieldValues(
+                   keys, {batch.textOf(line), line.textSize}, batch.ends.data() + line.endsStart,
+                   line.endCount, scratch, room, &line.valueSize)) {
       return status;
     }
     batch.values.truncate(start + line.valueSize);
@@ -247,7 +266,7 @@ Status handOn(const Batch& batch, const KeyedLineSink& sink) {
 class Pipeline {
  public:
   Pipeline(TextInput& in, const KeyTable& keys, const KeyedLineSink& sink)
-      : reader_(in), keys_(keys), dialect_(in.dialect()), sink_(sink) {}
+      : reader_(in), keys_(keys), sink_(sink) {}
 
   // The calling thread's part: values for each batch read, in turn.
   Status takeAllValues(uint64_t fileSize, Progress& progress) {
@@ -258,7 +277,7 @@ class Pipeline {
         changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
         if (stopped_) return SUCCESS;
       }
-      const Status status = takeValues(batch, keys_, dialect_, scratch_, fileSize, progress);
+      const Status status = takeValues(batch, keys_, scratch_, fileSize, progress);
       std::lock_guard<std::mutex> lock(mutex_);
       if (status != SUCCESS) return stop(status);
       batch.state = Batch::State::VALUED;
@@ -328,7 +347,6 @@ class Pipeline {
 
   BatchReader reader_;
   const KeyTable& keys_;
-  const Dialect dialect_;
   FieldScratch scratch_;  // the calling thread's
   const KeyedLineSink& sink_;
   Batch batches_[kBatches];
@@ -347,9 +365,7 @@ Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t fileSize
   FieldScratch scratch;
   for (;;) {
     reader.fill(batch);
-    if (Status status = takeValues(batch, keys, in.dialect(), scratch, fileSize, progress)) {
-      return status;
-    }
+    if (Status status = takeValues(batch, keys, scratch, fileSize, progress)) return status;
     if (Status status = handOn(batch, sink)) return status;
     if (batch.last) return SUCCESS;
     batch.clear();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "keys/keys.h"
+#include "platform/large_table.h"
 #include "progress/progress.h"
 #include "reading/text_input.h"
 #include "records/key_types.h"
@@ -24,6 +25,13 @@ namespace qarvel {
 // field operations read each field of the line. A text key holds the
 // first 49 bytes of its field.
 size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values);
+
+// Whether the field operations take `record`'s values from the record
+// whole: a tab-separated record with no quoted field (`quoted` false).
+// Any other record is split here first (splitKeyFields).
+inline bool takenWhole(const Dialect& dialect, bool quoted) {
+  return dialect.separator == '\t' && !quoted;
+}
 
 // Room for a field's text while its value is taken; grows as it must.
 class FieldScratch {
@@ -41,17 +49,17 @@ class FieldScratch {
   size_t capacity_ = 0;
 };
 
-// Takes the values of `keys` from `record` (a record's text, a NUL after
-// it), whose fields split by `dialect`, as takeKeyValues does, and sets
-// `*size` to the bytes they take. A tab-separated record with no quoted
-// field (`quoted` false) goes to takeKeyValues whole; otherwise the record
-// is split here, and each key's field is handed to the field operations
-// alone, as a line of one field, its text unquoted. Where that text holds
-// a TAB, a text key takes its bytes here and a number key has the
-// operations read it with each TAB as a blank, which reads the same
-// number. Returns 0, or ERR_LOAD_MEMORY when `scratch` cannot grow.
-Status takeRecordValues(const KeyTable& keys, const Dialect& dialect, std::string_view record,
-                        bool quoted, FieldScratch& scratch, unsigned char* values, size_t* size);
+// Takes the values of `keys` from `record` (a record's text), whose fields
+// end where the `count` entries of `ends` say, into `values`, as
+// takeKeyValues does, and sets `*size` to the bytes they take. Each key's
+// field is handed to the field operations alone, as a line of one field,
+// its text unquoted. Where that text holds a TAB (which the operations
+// take for a field's end), a text key takes its first 999 bytes here, as
+// the text operation would, and a number key has each TAB made a blank,
+// which reads the same number. Returns 0, or ERR_LOAD_MEMORY when
+// `scratch` cannot grow.
+Status takeFieldValues(const KeyTable& keys, std::string_view record, const FieldEnd* ends,
+                       size_t count, FieldScratch& scratch, unsigned char* values, size_t* size);
 
 // A data record whose text is not empty, and its key values.
 struct KeyedLine {

@@ -45,6 +45,7 @@ def message(code, path=""):
     texts = {
         -51: "-51:引数エラー\n",
         -52: "-52:QARVEL_MEMORY設定エラー[{path}]\n",
+        -53: "-53:QARVEL_QUOTING設定エラー[{path}]\n",
         -11: "-11:インプットファイルオープンエラー[{path}]\n",
         -12: "{code}:タイトル行チェックエラー\n",
         -17: "-17:インプットファイル文字コードエラー[{path}]\n",
@@ -128,13 +129,13 @@ class QarvelCase(unittest.TestCase):
         self.assertEqual(out, message(code, path), self.last_stderr)
         self.assertEqual(status, code & 0xFF)
 
-    def sort(self, data, *keys):
-        """Sorts `data` from in.txt into a new out.txt; returns its bytes."""
-        self.write("in.txt", data)
+    def sort(self, data, *keys, name="in.txt"):
+        """Sorts `data` from `name` into a new out.txt; returns its bytes."""
+        self.write(name, data)
         self.remove("out.txt")
-        status, out = self.run_qarvel("in.txt", "out.txt", *keys)
+        status, out = self.run_qarvel(name, "out.txt", *keys)
         self.assertEqual((status, out), (0, b""), self.last_stderr)
-        self.assertEqual(self.read("in.txt"), data, "the input is untouched")
+        self.assertEqual(self.read(name), data, "the input is untouched")
         return self.read("out.txt")
 
 
@@ -762,6 +763,140 @@ class Utf16Files(QarvelCase):
         self.assertEqual(self.sort(data, "sU都市"),
                          self.utf16("氏名\t\U00020BB7数\t都市\r\n吉田\t3\t京都\r\n"
                                     "①さん\t1\t大阪\r\n김\t2\t東京\r\n", "le"))
+
+
+def with_environment(name, value, run):
+    """Runs `run` with the environment variable `name` set to `value`."""
+    old = os.environ.get(name)
+    os.environ[name] = value
+    try:
+        return run()
+    finally:
+        if old is None:
+            del os.environ[name]
+        else:
+            os.environ[name] = old
+
+
+def japanese_key(key):
+    """A key argument in Japanese: Shift_JIS bytes on POSIX, where the
+    files are Shift_JIS; a Windows build receives it in its code page."""
+    return key if PREFIX else key.encode("cp932")
+
+
+class SpreadsheetFiles(QarvelCase):
+    """Files as spreadsheets save them: a well-formed quoted cell keeps its
+    separators, quotes and line ends; a .csv file is comma-separated."""
+
+    # Records by id, each showing one rule; S stands for the separator.
+    # The note and amount keys read the cells' text unquoted.
+    RECORDS = [
+        (1, '1S"東京都港区\n芝公園1-1"S"1,234"', '1S"東京都港区\n芝公園1-1"S"1,234"'),
+        (2, '2S"a\r\nb"S5', '2S"a\nb"S5'),                # CR dropped, LF kept
+        (3, '3S"x\ty"S"\\1,000"', '3S"x\ty"S"\\1,000"'),  # yen as 0x5C
+        (4, '4S"say ""hi"""S7', '4S"say ""hi"""S7'),
+        (5, '5S""S8', '5S""S8'),
+        (6, '6Sa"bS9', '6Sa"bS9'),                          # a quote inside plain text
+        (7, '7S"openS10', '7S"openS10'),                    # never closed: text
+        (8, '8S"ab"cS11', '8S"ab"cS11'),                    # text after the close: text
+        (9, '9SxS"1\n2"', '9SxS"1\n2"'),                  # the last field spans lines
+        (10, '10SzS"3\n4"', '10SzS"3\n4"'),               # the last record, no line end
+    ]
+    TITLE = '"id"S"note"S"amount"'
+    ORDERS = {
+        "lDid": [10, 9, 8, 7, 6, 5, 4, 3, 2, 1],
+        "lUamount": [9, 10, 2, 4, 5, 6, 7, 8, 3, 1],
+        "sUnote": [5, 8, 7, 2, 6, 4, 9, 3, 10, 1],
+    }
+
+    def file_of(self, separator):
+        text = lambda t: t.replace("S", separator).encode("cp932")
+        data = text(self.TITLE) + b"\r\n" + b"\r\n".join(text(r[1]) for r in self.RECORDS)
+        written = {r[0]: text(r[2]) for r in self.RECORDS}
+        return data, text(self.TITLE), written
+
+    def test_quoted_cells_in_tab_and_comma_separated_files(self):
+        for separator, name in (("\t", "in.txt"), (",", "in.csv"), (",", "IN.CSV")):
+            data, title, written = self.file_of(separator)
+            for key, order in self.ORDERS.items():
+                with self.subTest(name=name, key=key):
+                    self.assertEqual(self.sort(data, key, name=name),
+                                     crlf(title, *(written[i] for i in order)))
+                self.remove(name)
+
+    def test_nul_and_0x1a_inside_a_quoted_cell(self):
+        # NUL ends the record's text, which is then no quoted cell; 0x1A
+        # ends the data, so the quote it cuts short is not closed.
+        data = b'k\r\n"b\0\nx"\r\n"a\r\nz"\r\n"c\x1ay"\r\n'
+        self.assertEqual(self.sort(data, "sUk"), crlf(b"k", b'"b', b'"c', b'"a\nz"'))
+
+    def test_quoting_off_reads_lines(self):
+        data = b'k\tv\n"b\n"\ta\n'
+        self.assertEqual(with_environment("QARVEL_QUOTING", "OFF", lambda: self.sort(data, "sUk")),
+                         crlf(b"k\tv", b'"\ta', b'"b'))
+        self.assertEqual(with_environment("QARVEL_QUOTING", "on", lambda: self.sort(data, "sUk")),
+                         crlf(b"k\tv", b'"b\n"\ta'))
+
+    def test_a_quoting_setting_that_is_neither_on_nor_off_is_refused(self):
+        for value in ("no", "0", "of"):
+            with self.subTest(value):
+                with_environment("QARVEL_QUOTING", value, lambda: self.assert_fails(
+                    -53, value, "missing.txt", "out.txt", "sUk"))
+                self.assertFalse(os.path.exists(self.path("out.txt")))
+
+    def test_in_runs_as_in_memory(self):
+        # Many records of every kind above, in an order far from sorted:
+        # a small budget sorts them in runs, to the same bytes.
+        for separator, name in (("\t", "in.txt"), (",", "in.csv")):
+            _, title, written = self.file_of(separator)
+            rows = [title]
+            for i in range(12000):
+                record = self.RECORDS[i * 7 % len(self.RECORDS)][1]
+                rows.append(record.replace("S", separator).encode("cp932")
+                            .replace(b"\n", b"\n%d" % (i * 7919 % 12000), 1))
+            data = b"\r\n".join(rows) + b"\r\n"
+            with self.subTest(name):
+                expected = self.sort(data, "sUnote", "lDamount", name=name)
+                self.assertEqual(with_environment("QARVEL_MEMORY", "256K", lambda: self.sort(
+                    data, "sUnote", "lDamount", name=name)), expected)
+                self.assertEqual(expected.count(b"\r\n"), 12001)
+            self.remove(name)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["out.txt"])
+
+    def test_excel_csv_in_shift_jis(self):
+        if PREFIX and not os.environ.get("LC_ALL", "").startswith("ja_JP"):
+            self.skipTest("keys typed in Japanese reach a Windows build under a Japanese locale")
+        # "CSV (comma separated)" on a Japanese system: the yen sign and
+        # the second byte of 表 and ソ are 0x5C inside quoted cells.
+        title = "氏名,金額,住所"
+        rows = {
+            "山田": '"\\1,234","東京都港区\n芝公園1-1"',
+            "表ソ": '"12,000","大阪府""表""\nソ町"',
+            "佐藤": '800,札幌',
+            "鈴木": '"(2,000)","名古屋,中区"',
+        }
+        lines = {n: (n + "," + v).encode("cp932") for n, v in rows.items()}
+        data = title.encode("cp932") + b"\r\n" + b"\r\n".join(lines.values()) + b"\r\n"
+        for key, order in (("lD金額", ["表ソ", "山田", "佐藤", "鈴木"]),
+                           ("sU住所", ["佐藤", "表ソ", "山田", "鈴木"])):
+            with self.subTest(key):
+                got = self.sort(data, japanese_key(key), name="in.csv")
+                self.assertEqual(got, crlf(title.encode("cp932"), *(lines[n] for n in order)))
+
+    def test_excel_csv_utf8_with_its_mark(self):
+        # "CSV UTF-8": the byte-order mark, a quoted title cell after it.
+        data = ("\ufeff\"name\",amount\r\n\"b\nb\",\"1,000\"\r\na,\"2,000\"\r\n").encode("utf-8")
+        self.assertEqual(self.sort(data, "sUname", name="in.csv"),
+                         data[:data.index(b"\r\n") + 2] + crlf(b'a,"2,000"', b'"b\nb","1,000"'))
+        self.assertEqual(self.sort(data, "lDamount", name="in.csv"),
+                         data[:data.index(b"\r\n") + 2] + crlf(b'a,"2,000"', b'"b\nb","1,000"'))
+
+    def test_excel_unicode_text_with_a_cell_on_two_lines(self):
+        text = "name\tnote\r\nb\t\"1行目\n2行目\"\r\na\t\"x\ty\"\r\n"
+        data = b"\xff\xfe" + text.encode("utf-16-le")
+        self.assertEqual(self.sort(data, "sUname"),
+                         b"\xff\xfe" + "name\tnote\r\na\t\"x\ty\"\r\nb\t\"1行目\n2行目\"\r\n"
+                         .encode("utf-16-le"))
 
 
 class MemoryBudget(QarvelCase):

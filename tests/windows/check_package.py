@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""Checks the Windows zip: exactly the programs, a readme, a sample and the
-license; the readme readable in Notepad (UTF-8 with a byte-order mark, CR
-LF), Japanese first, naming the sample and a batch file's test of the
-status that catches a negative one; each program stripped of debug
+"""Checks the Windows zip: exactly the programs, a readme, the samples and
+the license; the readme readable in Notepad (UTF-8 with a byte-order mark,
+CR LF), Japanese first, naming the samples and a batch file's test of the
+status that catches a negative one; the CSV sample as Excel saves it
+(Shift_JIS, records ending CR LF, a line break inside a quoted cell kept
+bare); each program stripped of debug
 information, with a version resource in English and in Japanese that names
 the product's version.
 
     check_package.py ZIP
 """
 
+import csv
+import io
 import re
 import sys
 import zipfile
 
-FILES = ["LICENSE.txt", "README.txt", "VELDRA.DLL", "qarvel.exe", "sample-utf16.txt", "sample.txt"]
+FILES = ["LICENSE.txt", "README.txt", "VELDRA.DLL", "qarvel.exe", "sample-utf16.txt", "sample.csv",
+         "sample.txt"]
 
 
 def main():
@@ -45,7 +50,8 @@ def main():
             if not english or "使い方" not in japanese:
                 problems.append("README.txt: not Japanese, then English")
             # A batch file's test that catches a negative status.
-            for needed in ("sample.txt", "-51", "-22", "-52", "QARVEL_MEMORY", "999", "49", "UTF-16",
+            for needed in ("sample.txt", "sample.csv", "-51", "-22", "-52", "-53", "QARVEL_MEMORY",
+                           "set QARVEL_QUOTING=off", "999", "49", "UTF-16",
                            "if %ERRORLEVEL% neq 0", "if not errorlevel 0"):
                 if needed not in japanese or needed not in english:
                     problems.append("README.txt: %r missing in a language" % needed)
@@ -57,6 +63,19 @@ def main():
                 utf16 = z.read("sample-utf16.txt")
                 if utf16 != b"\xff\xfe" + sample.encode("utf-16-le"):
                     problems.append("sample-utf16.txt: not the sample in UTF-16LE with its mark")
+        if "sample.csv" in names:
+            try:
+                rows = list(csv.reader(io.StringIO(z.read("sample.csv").decode("cp932"), newline="")))
+            except UnicodeDecodeError:
+                rows = []
+            cells = [cell for row in rows for cell in row]
+            if not rows or rows[0][:2] != ["氏名", "金額"] or len({len(row) for row in rows}) != 1:
+                problems.append("sample.csv: not the Shift_JIS orders sample")
+            # Excel ends each record CR LF and writes a line break in a
+            # cell as a bare LF inside its quotes: a CR in a cell means the
+            # line ends were changed on the way.
+            elif not any("\n" in cell for cell in cells) or any("\r" in cell for cell in cells):
+                problems.append("sample.csv: no cell with a bare line break inside its quotes")
         if "LICENSE.txt" in names and b"MIT License" not in z.read("LICENSE.txt"):
             problems.append("LICENSE.txt: not the MIT License")
     for p in problems:
