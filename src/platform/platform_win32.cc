@@ -4,6 +4,7 @@
 // characters it lacks.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -372,7 +373,10 @@ MemoryFacts memoryFacts() {
   status.dwLength = sizeof status;
   if (GlobalMemoryStatusEx(&status)) {
     facts.totalPhysical = status.ullTotalPhys;
-    facts.availablePhysical = status.ullAvailPhys;
+    // Some systems show a 32-bit process a total cut to what it could
+    // address, but the free memory of the whole machine: the free is never
+    // more than the total.
+    facts.availablePhysical = std::min(status.ullAvailPhys, status.ullTotalPhys);
     facts.addressSpaceRoom = status.ullAvailVirtual;
   }
   return facts;

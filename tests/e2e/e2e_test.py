@@ -95,12 +95,16 @@ class QarvelCase(unittest.TestCase):
             return f.read()
 
     def run_qarvel(self, *args, preexec_fn=None):
-        for attempt in range(3):
+        for attempt in range(5):
             status, stdout, stderr = self.run_once(args, preexec_fn)
             # qarvel exits 0 or negative, never 1; wine exits 1 when it
             # failed to start the program at all, which now and then
-            # happens under load. Only that is tried again.
-            if not (PREFIX and status == 1 and stdout == b""):
+            # happens under load. Where 32-bit wine runs under qemu-i386,
+            # the emulator now and then ends wine itself (its client loses
+            # its server connection), before the program has said a word.
+            # Only those are tried again.
+            emulator_fault = b"qemu: uncaught target signal" in stderr
+            if not (PREFIX and stdout == b"" and (status == 1 or emulator_fault)):
                 break
         if not PREFIX:
             self.assertEqual(stderr, b"", "nothing goes to stderr")
