@@ -4,6 +4,7 @@
 // the title line and the sorted lines to a new file. Each step returns 0 or
 // a negative status; the first failure is reported and becomes the exit
 // status.
+#include <new>
 #include <vector>
 
 #include "keys/keys.h"
@@ -151,7 +152,15 @@ int main(int argc, char** argv) {
     return reportFailure(ERR_QUOTING_SETTING, quotingSetting->c_str());
   }
   Progress progress = Progress::forStandardError();
-  const int status = run(arguments, budget, quoting, progress);
+  int status;
+  try {
+    status = run(arguments, budget, quoting, progress);
+  } catch (const std::bad_alloc&) {
+    // Memory a step could not have where it allocates by `new`: the run
+    // ends as every shortage of memory does, its files gone with it.
+    progress.clear();
+    status = reportFailure(ERR_LOAD_MEMORY);
+  }
   progress.clear();
   return status;
 }

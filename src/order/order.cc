@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -304,7 +304,7 @@ bool sortBucketsOnTwoThreads(const KeyTable& keys, const KeptValues& kept, SortE
     std::thread first(sortBuckets, 0, split, entries);
     sortBuckets(split, 256, entries + half);
     first.join();
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
     return false;
   }
   return true;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 namespace qarvel {
@@ -179,7 +179,7 @@ Status writeSortedOutput(std::string_view title, const RecordTable& records, Fil
         secondStatus = writeBlocks(title, records, in, dialect, turns, 1, 2, *secondWriter,
                                    secondOutput, nullptr);
       });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       // No second thread: this one writes every block.
     }
   }

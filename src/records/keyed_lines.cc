@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <system_error>
+#include <new>
+#include <exception>
 #include <thread>
 
 #include "platform/large_table.h"
@@ -333,6 +334,13 @@ class Pipeline {
   // The run's status once both parts are done.
   Status status() const { return status_; }
 
+  // Ends both parts with `status`, from either thread, unless one has
+  // already.
+  void fail(Status status) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop(status);
+  }
+
  private:
   // Ends both parts with `status`, unless one has already. Called with
   // mutex_ held.
@@ -381,9 +389,18 @@ Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
     Pipeline pipeline(in, keys, sink);
     std::thread reading;
     try {
-      reading = std::thread([&] { pipeline.readAndHandOn(); });
-    } catch (const std::system_error&) {
-      // No second thread: all is done here.
+      reading = std::thread([&] {
+        // A shortage of memory where a sink allocates ends the reading
+        // with its status, as any sink's failure does.
+        try {
+          pipeline.readAndHandOn();
+        } catch (const std::bad_alloc&) {
+          pipeline.fail(ERR_LOAD_MEMORY);
+        }
+      });
+    } catch (const std::exception&) {
+      // No second thread (none to be had, or no memory for it): all is
+      // done here.
     }
     if (reading.joinable()) {
       const Status valued = pipeline.takeAllValues(fileSize, progress);
