@@ -1,16 +1,21 @@
 #include "reading/quoting.h"
 
-#include <cstring>
-
 namespace qarvel {
+namespace {
+
+// `text` with its ASCII capitals made small.
+std::string asciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  return lower;
+}
+
+}  // namespace
 
 Dialect dialectOf(std::string_view path, bool quoting) {
-  constexpr std::string_view kCsv = ".csv";
-  bool csv = path.size() >= kCsv.size();
-  for (size_t i = 0; csv && i < kCsv.size(); ++i) {
-    const char c = path[path.size() - kCsv.size() + i];
-    csv = (c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c) == kCsv[i];
-  }
+  const bool csv = asciiLower(path).ends_with(".csv");
   return {csv ? ',' : '\t', quoting};
 }
 
@@ -19,10 +24,7 @@ bool parseQuotingSetting(const std::optional<std::string>& setting, bool* quotin
     *quoting = true;
     return true;
   }
-  std::string lower = *setting;
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
+  const std::string lower = asciiLower(*setting);
   if (lower != "on" && lower != "off") return false;
   *quoting = lower == "on";
   return true;
