@@ -11,16 +11,21 @@ Fields: id, name (ASCII and Shift_JIS), age (integers, negatives and the
   long   30 to 60 bytes: a phrase from a small set, so that many notes
          share their first 24 bytes and more, then words. A note's bytes
          past its 49th follow from its first 49, so that notes alike in
-         those are alike whole (the sort keys compare 49 bytes);
+         those are alike whole;
   csv    the rows of short, written as a spreadsheet saves them as
          comma-separated text: every name and number cell quoted, as a
          spreadsheet quotes a cell that holds a comma (the cells hold
          the same text as short's, so the two sort alike), and every
          tenth note given a second line after a bare LF, quoted too.
-         Name the file *.csv.
+         Name the file *.csv;
+  dates  a date (the last field is named date, not note) as Excel on a
+         Japanese system writes one, between 1990 and 2030: 2024/4/1
+         (two in five), 2024年4月1日, 令和6年4月1日 (平成 before May
+         2019) or 2024/4/1 9:05 and 2024/4/1 9:05:30 (one in five each).
 The same LINES and SHAPE always give the same bytes.
 """
 
+import datetime
 import random
 import sys
 
@@ -61,6 +66,25 @@ def note_of(shape, rng, line_so_far):
     return text
 
 
+def date_of(rng):
+    """A date between 1990 and 2030 as Excel shows it, in one of four forms."""
+    day = datetime.date(1990, 1, 1) + datetime.timedelta(days=rng.randint(0, 14975))
+    y, m, d = day.year, day.month, day.day
+    form = rng.randint(0, 4)
+    if form <= 1:
+        return f"{y}/{m}/{d}"
+    if form == 2:
+        return f"{y}年{m}月{d}日"
+    if form == 3:
+        era, start = ("令和", 2019) if day >= datetime.date(2019, 5, 1) else ("平成", 1989)
+        year = y - start + 1
+        return f"{era}{'元' if year == 1 else year}年{m}月{d}日"
+    hour, minute = rng.randint(0, 23), rng.randint(0, 59)
+    if rng.random() < 0.5:
+        return f"{y}/{m}/{d} {hour}:{minute:02d}"
+    return f"{y}/{m}/{d} {hour}:{minute:02d}:{rng.randint(0, 59):02d}"
+
+
 def quoted(text):
     """text as a spreadsheet writes a quoted cell."""
     return '"' + text.replace('"', '""') + '"'
@@ -82,7 +106,8 @@ def main():
     shape = sys.argv[3] if len(sys.argv) > 3 else "short"
     rng = random.Random(20261213)
     separator = "," if shape == "csv" else "\t"
-    out = [separator.join(["id", "name", "age", "score", "city", "note"])]
+    last = "date" if shape == "dates" else "note"
+    out = [separator.join(["id", "name", "age", "score", "city", last])]
     for i in range(1, lines + 1):
         name = rng.choice(FAMILY) + " " + rng.choice(GIVEN)
         roll = rng.random()
@@ -96,7 +121,7 @@ def main():
         score = f"{value:.3f}" if rng.random() < 0.7 else f"{value:.4e}"
         city = rng.choice(CITIES)
         line = f"{i}\t{name}\t{age}\t{score}\t{city}"
-        note = note_of(shape, rng, line)
+        note = date_of(rng) if shape == "dates" else note_of(shape, rng, line)
         if shape == "csv":
             out.append(csv_row(i, name, age, score, city, note))
         else:

@@ -30,6 +30,10 @@
 # milliseconds and the ratio CSV/TSV, both peak resident memories in MB and
 # their ratio; then the CSV job with a budget of 4 MiB, sorted in runs on
 # disk, and whether its output is byte for byte the one sorted in memory.
+#
+# Then bench/dates.py (unless BENCH_LARGE=no): 2,000,000 records sorted by
+# a date key over dates as Excel writes them, against the same file sorted
+# by an integer key: both medians over min(RUNS, 5) rounds and their ratio.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-21}"
@@ -69,3 +73,7 @@ done
 
 echo
 python3 "$root/bench/spreadsheet.py" "$root/build/tool/qarvel" "$work" "$runs"
+if [ "${BENCH_LARGE:-yes}" = yes ]; then
+  echo
+  python3 "$root/bench/dates.py" "$root/build/tool/qarvel" "$work" "$((runs < 5 ? runs : 5))"
+fi

@@ -132,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyTable keys;
   for (size_t k = 0; k < keyCount; ++k) {
     uint8_t code = data[1 + k];
-    const KeyType types[] = {KeyType::TEXT, KeyType::INTEGER, KeyType::REAL};
-    keys.add({1 + (code >> 4) % 4, types[code % 3], (code & 8) == 0});
+    const KeyType types[] = {KeyType::TEXT, KeyType::INTEGER, KeyType::REAL, KeyType::DATE};
+    keys.add({1 + (code >> 4) % 4, types[code % 4], (code & 8) == 0});
   }
   RecordTable records;
   if (loadRecords(in, keys, &records, quiet) != 0) return 0;
@@ -171,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case KeyType::INTEGER: value += 4; break;
-        case KeyType::REAL: value += 8; break;
+        case KeyType::REAL:
+        case KeyType::DATE: value += 8; break;
       }
     }
     check(value == taken + size);
@@ -183,7 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       switch (key.type) {
         case KeyType::TEXT: value += std::strlen(reinterpret_cast<const char*>(value)) + 1; break;
         case KeyType::INTEGER: value += 4; break;
-        case KeyType::REAL: if (std::isnan(RealKey::load(value))) return true; break;
+        case KeyType::REAL:
+          if (std::isnan(RealKey::load(value))) return true;  // moves past it
+          break;
+        case KeyType::DATE: value += 8; break;
       }
     }
     return false;

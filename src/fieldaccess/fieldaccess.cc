@@ -96,6 +96,22 @@ Reading<int32_t> readPlainLong(const char* p) {
   return {toLong(negative, magnitude), p};
 }
 
+// The field at p as a double where it is a plain integer, an optional
+// minus sign and at most 18 digits, whole up to the field's end: such a
+// number converts exactly, or correctly rounded, in one step. Most number
+// fields are, and they need neither the field's end nor a parser.
+bool readPlainInteger(const char* p, double* value) {
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
+  uint64_t magnitude = 0;
+  for (; isDigit(*p) && p - digits < 18; ++p) magnitude = magnitude * 10 + (*p - '0');
+  if (p == digits || !endsField(*p)) return false;
+  const double number = static_cast<double>(magnitude);
+  *value = negative ? -number : number;
+  return true;
+}
+
 // For a hexadecimal number that from_chars found out of range: true when it
 // is too large (overflow), false when too small (underflow). Only the sign
 // of the number's order of magnitude matters, and that is far from 0 on
@@ -360,10 +376,82 @@ const char* integerEnd(const char* p) {
   return q;
 }
 
+// The ASCII character that the character at p stands for in a number's
+// text, and its length in bytes: ASCII letters, digits, point, plus and
+// minus as they are, and their full-width forms in Shift_JIS or UTF-8; 0
+// for any other character.
+char asciiForm(const char* p, int* length) {
+  auto byte = [p](int i) { return static_cast<unsigned char>(p[i]); };
+  const unsigned char lead = byte(0);
+  *length = 1;
+  if (lead < 0x80) {
+    const bool letter = (lead | 0x20) >= 'a' && (lead | 0x20) <= 'z';
+    return letter || isDigit(p[0]) || lead == '.' || lead == '+' || lead == '-' ? p[0] : '\0';
+  }
+  Char c = readChar(p);
+  *length = c.length;
+  switch (c.kind) {
+    case Kind::DIGIT: return static_cast<char>('0' + c.digit);
+    case Kind::POINT: return '.';
+    case Kind::PLUS: return '+';
+    case Kind::MINUS: return '-';
+    default: break;
+  }
+  if (lead == 0x82 && byte(1) >= 0x60 && byte(1) <= 0x79) {  // Shift_JIS Ａ-Ｚ
+    *length = 2;
+    return static_cast<char>('A' + (byte(1) - 0x60));
+  }
+  if (lead == 0x82 && byte(1) >= 0x81 && byte(1) <= 0x9A) {  // Shift_JIS ａ-ｚ
+    *length = 2;
+    return static_cast<char>('a' + (byte(1) - 0x81));
+  }
+  if (lead == 0xEF && byte(1) == 0xBC && byte(2) >= 0xA1 && byte(2) <= 0xBA) {  // UTF-8 Ａ-Ｚ
+    *length = 3;
+    return static_cast<char>('A' + (byte(2) - 0xA1));
+  }
+  if (lead == 0xEF && byte(1) == 0xBD && byte(2) >= 0x81 && byte(2) <= 0x9A) {  // UTF-8 ａ-ｚ
+    *length = 3;
+    return static_cast<char>('a' + (byte(2) - 0x81));
+  }
+  return '\0';
+}
+
+// Reads from p a number that the office forms leave to strtod: inf,
+// infinity, nan and a hexadecimal float, in ASCII or full-width
+// characters. True, with its value and where it ends, when p starts one.
+[[gnu::noinline]] bool readSpecialNumber(const char* p, double* value, const char** end) {
+  int length = 0;
+  const char first = static_cast<char>(asciiForm(p, &length) | 0x20);
+  if (first != 'i' && first != 'n' && first != '0') return false;
+  // The number in ASCII, and where each of its characters starts.
+  char ascii[kFieldTextMax + 1];
+  const char* from[kFieldTextMax + 1];
+  size_t n = 0;
+  for (; n < kFieldTextMax; p += length) {
+    const char c = asciiForm(p, &length);
+    if (c == '\0') break;
+    ascii[n] = c;
+    from[n++] = p;
+  }
+  from[n] = p;
+  ascii[n] = '\0';
+  const char lead = static_cast<char>(ascii[0] | 0x20);
+  const bool hex = ascii[0] == '0' && (ascii[1] | 0x20) == 'x';
+  if (!hex && lead != 'i' && lead != 'n') return false;
+  const char* numberEnd = parseUnsignedDouble(ascii, ascii + n, value);
+  if (numberEnd == nullptr) return false;
+  *end = from[numberEnd - ascii];
+  return true;
+}
+
 // A number in an office form: positions in the field. The integer part
 // may hold thousands separators; the exponent starts after its letter.
+// A number that only strtod's grammar writes (see readSpecialNumber) has
+// its value in `special` and no digits.
 struct OfficeNumber {
   bool negative;
+  bool isSpecial;
+  double special;
   const char* integerBegin;
   const char* integerEnd;
   const char* fractionBegin;  // after the point (fractionEnd without one)
@@ -373,9 +461,20 @@ struct OfficeNumber {
   const char* end;  // where the number ends
 };
 
+// Whether a number that ends at p ends its office form: always where no (
+// opened it (`open`), else where its closing follows.
+bool closes(const char* p, bool open) {
+  if (!open) return true;
+  p = skipBlanks(p);
+  Char c = readChar(p);
+  if (c.kind == Kind::UNIT) p = skipBlanks(p + c.length);
+  return readChar(p).kind == Kind::CLOSE;
+}
+
 // Reads an office form from the field at `p`. True when the field holds
-// one, whole up to its number and, after a (, its ).
-bool readOfficeNumber(const char* p, OfficeNumber* number) {
+// one, whole up to its number and, after a (, its ). With `specials`, the
+// number may also be one of strtod's inf, nan and hexadecimal forms.
+bool readOfficeNumber(const char* p, OfficeNumber* number, bool specials) {
   p = skipBlanks(p);
   bool currency = false;
   bool signMark = false;
@@ -403,6 +502,12 @@ bool readOfficeNumber(const char* p, OfficeNumber* number) {
     }
   }
 
+  number->isSpecial = specials && readSpecialNumber(p, &number->special, &number->end);
+  if (number->isSpecial) {
+    number->integerBegin = number->integerEnd = number->fractionBegin = number->fractionEnd =
+        number->exponentBegin = number->exponentEnd = p;
+    return closes(number->end, open);
+  }
   number->integerBegin = p;
   p = integerEnd(p);
   number->integerEnd = number->fractionBegin = number->fractionEnd = p;
@@ -430,11 +535,7 @@ bool readOfficeNumber(const char* p, OfficeNumber* number) {
     }
   }
   number->end = p;
-  if (!open) return true;
-  p = skipBlanks(p);
-  c = readChar(p);
-  if (c.kind == Kind::UNIT) p = skipBlanks(p + c.length);
-  return readChar(p).kind == Kind::CLOSE;
+  return closes(p, open);
 }
 
 // The integer part of an office number, clamped to 32 bits.
@@ -460,6 +561,7 @@ constexpr long long kExponentLimit = 1000000000;
 
 // An office number as a double, correctly rounded.
 double officeDouble(const OfficeNumber& number) {
+  if (number.isSpecial) return number.negative ? -number.special : number.special;
   // The number is written again as "0.DIGITS" "e" EXPONENT: its
   // significant digits, and where its point stands relative to them.
   char text[2 + kKeptDigits + 1 + 1 + 24 + 1];
@@ -532,20 +634,30 @@ bool mayGoOnReal(char c) {
 }
 
 // FieldLong's and FieldDouble's results where the plain reading may not
-// cover the field: the office reading, turned into a value by `convert`,
-// when it reads further. Kept out of line, so that the plain path stays
-// small.
+// cover the field: the office reading (with strtod's special forms where
+// `specials`), turned into a value by `convert`, when it reads further.
+// Kept out of line, so that the plain path stays small.
 template <class T>
 [[gnu::noinline]] int32_t pastPlain(const char* start, Reading<T> plain, T* value,
-                                    T (*convert)(const OfficeNumber&)) {
+                                    T (*convert)(const OfficeNumber&), bool specials) {
   OfficeNumber office;
-  if (readOfficeNumber(start, &office) &&
+  if (readOfficeNumber(start, &office, specials) &&
       (plain.end == nullptr || office.end > plain.end)) {
     *value = convert(office);
     return FOUND;
   }
   *value = plain.value;
   return plain.end != nullptr ? FOUND : NO_NUMBER;
+}
+
+// A number is read from a field's first kFieldTextMax bytes, the text
+// FieldText gives: `read` (FieldLong or FieldDouble) on a copy of them.
+template <class T, class Read>
+[[gnu::noinline]] int32_t readCut(const char* start, T* value, Read read) {
+  char text[kFieldTextMax + 1];
+  std::memcpy(text, start, kFieldTextMax);
+  text[kFieldTextMax] = '\0';
+  return read(text, value, 1);
 }
 
 }  // namespace
@@ -583,13 +695,15 @@ int32_t VELDRA_CALL FieldLong(const char* line, int32_t* value, int32_t field) {
     return NO_FIELD;
   }
   // The plain reading first: it covers the field unless it found no
-  // number or stopped where an office form may go on.
+  // number, stopped where an office form may go on, or reached the end of
+  // the field's text.
   Reading<int32_t> plain = readPlainLong(start);
-  if (plain.end != nullptr && !mayGoOnInteger(*plain.end)) {
+  if (plain.end != nullptr && plain.end - start < kFieldTextMax && !mayGoOnInteger(*plain.end)) {
     *value = plain.value;
     return FOUND;
   }
-  return pastPlain(start, plain, value, officeLong);
+  if (fieldEnd(start) - start > kFieldTextMax) return readCut(start, value, FieldLong);
+  return pastPlain(start, plain, value, officeLong, false);
 }
 
 int32_t VELDRA_CALL FieldDouble(const char* line, double* value, int32_t field) {
@@ -598,13 +712,15 @@ int32_t VELDRA_CALL FieldDouble(const char* line, double* value, int32_t field) 
     *value = 0.0;
     return NO_FIELD;
   }
+  if (readPlainInteger(start, value)) return FOUND;
   const char* end = fieldEnd(start);
+  if (end - start > kFieldTextMax) return readCut(start, value, FieldDouble);
   Reading<double> plain = readPlainDouble(start, end);
   if (plain.end != nullptr && (plain.end == end || !mayGoOnReal(*plain.end))) {
     *value = plain.value;
     return FOUND;
   }
-  return pastPlain(start, plain, value, officeDouble);
+  return pastPlain(start, plain, value, officeDouble, true);
 }
 
 }  // extern "C"

@@ -189,7 +189,8 @@ std::string toShiftJis(const std::string& utf8) {
       {"　", "\x81\x40"}, {"＋", "\x81\x7B"}, {"－", "\x81\x7C"}, {"−", "\x81\x7C"},
       {"．", "\x81\x44"}, {"，", "\x81\x43"}, {"¥", "\x5C"},      {"￥", "\x81\x8F"},
       {"円", "\x89\x7E"}, {"▲", "\x81\xA3"}, {"△", "\x81\xA2"}, {"％", "\x81\x93"},
-      {"表", "\x95\x5C"},
+      {"表", "\x95\x5C"},     {"ｉ", "\x82\x89"}, {"ｎ", "\x82\x8E"}, {"ｆ", "\x82\x86"},
+      {"ａ", "\x82\x81"},     {"ｘ", "\x82\x98"}, {"Ｘ", "\x82\x77"},
   };
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
@@ -358,6 +359,64 @@ TEST(FieldAccessTest, PlainReadingsThatGoFurtherStand) {
   EXPECT_TRUE(std::isnan(real));
   EXPECT_EQ(FieldDouble("1e5,000", &real, 1), 0);
   EXPECT_EQ(real, 100000.0);
+}
+
+TEST(FieldAccessTest, FullWidthMarksBeforeStrtodsOwnForms) {
+  // Full-width signs, blanks and digits stand for ASCII before inf, nan
+  // and hexadecimal numbers too, as they do before decimal ones.
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"－inf", -inf},        {"　nan", NAN},       {"０x10", 16.0},
+      {"＋０x1p6", 64.0},     {"－ｉｎｆ", -inf},   {"０ｘ１０", 16.0},
+      {"0ｘ10", 16.0},        {"　－０X1p-1", -0.5}, {"▲inf", -inf},
+      {"(０x10)", -16.0},     {"¥０x10円", 16.0},   {"ｎａｎ", NAN},
+      {"-inf", -inf},         {"０xg", 0.0},        {"ｉｎ", 0.0},
+  };
+  for (const auto& [utf8, expected] : cases) {
+    for (const std::string& field : {utf8, toShiftJis(utf8)}) {
+      SCOPED_TRACE(utf8 + (field == utf8 ? " (UTF-8)" : " (Shift_JIS)"));
+      double value = 12345.0;
+      const int32_t result = FieldDouble(("x\t" + field + "\t7").c_str(), &value, 2);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(value));
+      } else {
+        EXPECT_EQ(value, expected);
+      }
+      EXPECT_EQ(result, utf8 == "ｉｎ" ? -2 : 0);
+    }
+  }
+}
+
+TEST(FieldAccessTest, NumbersComeFromTheFieldsFirst999Bytes) {
+  // The number is read from the text FieldText gives, and what lies past
+  // it in the field counts for nothing.
+  const std::string blanks(999, ' ');
+  const std::string point = "1.0001" + std::string(1000, '0');
+  struct Case {
+    std::string field;
+    int32_t longValue;
+    double doubleValue;
+  };
+  const std::vector<Case> cases = {
+      {blanks + "7", 0, 0.0},
+      {std::string(998, ' ') + "7", 7, 7.0},
+      {point + "e-1", 1, 1.0001},
+      {std::string("　").append(996, ' ') + "７", 0, 0.0},
+      {std::string("1,234").append(994, ' ') + "5", 1234, 1234.0},
+      {std::string("1").append(998, '0') + "5", 2147483647,
+       std::numeric_limits<double>::infinity()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.substr(0, 12) + "... of " + std::to_string(c.field.size()) + " bytes");
+    for (const std::string& line : {"x\t" + c.field + "\t7", "x\t" + c.field}) {
+      int32_t value = 12345;
+      FieldLong(line.c_str(), &value, 2);
+      EXPECT_EQ(value, c.longValue);
+      double real = 12345.0;
+      FieldDouble(line.c_str(), &real, 2);
+      EXPECT_EQ(real, c.doubleValue);
+    }
+  }
 }
 
 TEST(FieldAccessTest, OfficeRealsRoundAsTheirPlainText) {

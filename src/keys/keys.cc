@@ -34,6 +34,7 @@ bool typeOf(char letter, KeyType* type) {
     case 's': case 'S': *type = KeyType::TEXT; return true;
     case 'l': case 'L': *type = KeyType::INTEGER; return true;
     case 'd': case 'D': *type = KeyType::REAL; return true;
+    case 't': case 'T': *type = KeyType::DATE; return true;
     default: return false;
   }
 }

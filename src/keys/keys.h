@@ -19,6 +19,7 @@ enum class KeyType {
   TEXT,     // s: the field's text, compared as unsigned bytes
   INTEGER,  // l: a signed 32-bit integer
   REAL,     // d: a 64-bit IEEE 754 double
+  DATE,     // t: a date, a date and time, or a time of day
 };
 
 // One parsed key argument.

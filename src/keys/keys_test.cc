@@ -98,6 +98,8 @@ TEST(ParseSortKeyTest, ResolvesKeysAgainstTheTitle) {
       {"Ddage", 2, 0, 3, KeyType::REAL, true},
       {"suid", 9, 0, 1, KeyType::TEXT, false},
       {"LUage", 0, 0, 3, KeyType::INTEGER, false},
+      {"tUage", 0, 0, 3, KeyType::DATE, false},
+      {"TDname", 0, 0, 2, KeyType::DATE, true},
       {"sUdup", 0, 0, 4, KeyType::TEXT, false},  // the first of two equal names
       {"sU", 0, 0, 6, KeyType::TEXT, false},     // an empty name matches an empty field
       {"sUna me", 0, 0, 7, KeyType::TEXT, false},

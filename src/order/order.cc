@@ -18,9 +18,9 @@ int32_t compareKeys(const KeyTable& keys, KeyValues a, KeyValues b) {
   const unsigned char* x = a.bytes;
   const unsigned char* y = b.bytes;
   for (const SortKey& key : keys) {
-    int32_t result =
-        forKeyType(key, [&](auto type) { return type.template compare<nanGreatest>(x, y); });
-    if (result != 0) return key.descending ? -result : result;
+    int32_t result = forKeyType(
+        key, [&](auto type) { return type.template compare<nanGreatest>(x, y, key.descending); });
+    if (result != 0) return result;
   }
   return 0;
 }

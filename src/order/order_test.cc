@@ -28,14 +28,16 @@ KeyTable keys;
 void setKeys(const std::vector<std::string>& letters) {
   keys = KeyTable();
   for (const std::string& key : letters) {
-    const KeyType type = key[0] == 's' ? KeyType::TEXT
+    const KeyType type = key[0] == 's'   ? KeyType::TEXT
                          : key[0] == 'l' ? KeyType::INTEGER
+                         : key[0] == 't' ? KeyType::DATE
                                          : KeyType::REAL;
     keys.add({keys.keyCount() + 1, type, key[1] == 'D'});
   }
 }
 
-// One key value: text for "s" keys, a number for the others.
+// One key value: text for "s" keys, a number for the others; for a "t"
+// key, the reading's microseconds, NaN for an unreadable field.
 struct Value {
   std::string text;
   double number = 0;
@@ -50,6 +52,14 @@ std::vector<unsigned char> bytes(const std::vector<Value>& values) {
       case KeyType::TEXT: TextKey::store(values[k].text.c_str(), out); break;
       case KeyType::INTEGER: LongKey::store(static_cast<int32_t>(values[k].number), out); break;
       case KeyType::REAL: RealKey::store(values[k].number, out); break;
+      case KeyType::DATE: {
+        const double micros = values[k].number;
+        DateKey::store(std::isnan(micros) ? DateKey::kUnreadable
+                                          : static_cast<uint64_t>(static_cast<int64_t>(micros)) ^
+                                                (uint64_t{1} << 63),
+                       out);
+        break;
+      }
     }
   }
   return {bytes, out};
@@ -87,6 +97,15 @@ TEST(CompareRecordsTest, KeyByKey) {
        {{"bob"}, {"", 99}}, -1},
       {"all equal", {"sU", "lU", "dU"}, {{"a"}, {"", 1}, {"", 2}},
        {{"a"}, {"", 1}, {"", 2}}, 0},
+      {"texts alike in 49 bytes", {"sU"}, {{std::string(49, 'k') + "b"}},
+       {{std::string(49, 'k') + "a"}}, 1},
+      {"texts alike in 998 bytes", {"sD"}, {{std::string(998, 'k') + "a"}},
+       {{std::string(998, 'k') + "b"}}, 1},
+      {"earlier date first", {"tU"}, {{"", -5}}, {{"", 86400e6}}, -1},
+      {"later date first", {"tD"}, {{"", -5}}, {{"", 86400e6}}, 1},
+      {"unreadable after dates", {"tU"}, {{"", nan}}, {{"", 86400e6}}, 1},
+      {"unreadable after dates, descending", {"tD"}, {{"", 1}}, {{"", nan}}, -1},
+      {"unreadable ones tie", {"tD", "sU"}, {{"", nan}, {"a"}}, {{"", nan}, {"b"}}, -1},
   };
   for (const CompareCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,18 +141,25 @@ void fillRandomTable(std::mt19937& random, int32_t count) {
       "\xff", "same-long-prefix-000000000000000001",
       "same-long-prefix-000000000000000002",
       std::string(49, 'z'), std::string(48, 'z'),
+      std::string(60, 'y') + "a", std::string(60, 'y') + "b",
+      std::string(100, 'w') + "2", std::string(100, 'w') + "1",
+      std::string(998, 'v') + "2", std::string(998, 'v') + "1", std::string(998, 'v'),
   };
   static const std::vector<double> kNumbers = {
       0.0, -0.0, 1.0, -1.0, 1e300, -1e300, 2147483647.0, -2147483648.0,
       std::numeric_limits<double>::infinity(), 5e-324};
   static const std::vector<double> kLongs = {0, 1, -1, 7, 2147483647, -2147483648.0};
+  static const std::vector<double> kDates = {std::numeric_limits<double>::quiet_NaN(),
+                                             0, -5, 86400e6, 6.4e16, 6.4e16 + 1};
   table.clear();
   for (int32_t i = 0; i < count; ++i) {
     std::vector<Value> values(keys.keyCount());
     for (int32_t k = 0; k < keys.keyCount(); ++k) {
       values[k].text = kTexts[random() % kTexts.size()];
-      values[k].number = keys[k].type == KeyType::INTEGER ? kLongs[random() % kLongs.size()]
-                                                          : kNumbers[random() % kNumbers.size()];
+      const std::vector<double>& numbers = keys[k].type == KeyType::INTEGER ? kLongs
+                                           : keys[k].type == KeyType::DATE  ? kDates
+                                                                            : kNumbers;
+      values[k].number = numbers[random() % numbers.size()];
     }
     table.push_back(bytes(values));
   }
@@ -166,6 +192,7 @@ TEST(SortRecordsTest, OrdersAsCompareRecordsAndKeepsTiesInInputOrder) {
       {"sU"}, {"sD"}, {"lU"}, {"lD"}, {"dU"}, {"dD"},
       {"sU", "lD", "dU"}, {"lU", "sD"}, {"dD", "lU", "sU"}, {"sD", "sU", "sD"},
       {"sU", "sU", "sD", "lU", "lD", "dU", "dD", "sU", "lU", "dU"},
+      {"tU"}, {"tD", "sU"}, {"sU", "tD", "tU"},
   };
   for (const auto& letters : keySets) {
     SCOPED_TRACE(letters[0] + " and " + std::to_string(letters.size() - 1) + " more");

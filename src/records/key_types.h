@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "fieldaccess/fieldaccess.h"
+#include "keys/dates.h"
 #include "keys/keys.h"
 
 namespace qarvel {
@@ -71,14 +72,27 @@ class BasicKeyPacker {
   // The number of bytes appended.
   size_t size() const { return used_; }
 
-  // The bytes appended: size() of them, then zeros.
+  // The bytes appended: size() of them, then zeros as far as kZeroed
+  // bytes reach.
   const unsigned char* bytes() const { return bytes_; }
 
-  // Bytes 8w..8w+7 as a number, the first byte most significant.
+  // Bytes 8w..8w+7 as a number, the first byte most significant; w below
+  // kZeroed / 8.
   uint64_t word(size_t w) const { return bigEndianWord(bytes_ + 8 * w); }
 
  private:
-  unsigned char bytes_[(kKeyBytes + 7) / 8 * 8 + 8] = {};  // 8 bytes of spare room
+  // 8 bytes of spare room behind the key bytes. Only the first bytes are
+  // zeroed: word() reads them, and a large packer would otherwise clear
+  // kilobytes for each record.
+  static constexpr size_t kRoom = (kKeyBytes + 7) / 8 * 8 + 8;
+
+ public:
+  static constexpr size_t kZeroed = kRoom < 32 ? kRoom : 32;
+
+  BasicKeyPacker() { std::memset(bytes_, 0, kZeroed); }
+
+ private:
+  unsigned char bytes_[kRoom];
   size_t used_ = 0;
 };
 
@@ -86,16 +100,21 @@ class BasicKeyPacker {
 constexpr size_t kKeyWords = 3;
 using KeyPacker = BasicKeyPacker<8 * kKeyWords>;
 
-// Key values compare as -1, 0 or +1, before the key's direction applies;
-// when they are equal, both pointers have moved past them. With
+// Key values compare as -1, 0 or +1 in the key's order, `descending` or
+// not; when they are equal, both pointers have moved past them. With
 // `nanGreatest`, a NaN is greater than every number and equal to another
 // NaN; without, a NaN on either side makes the first value the greater
 // (the order of compareRecords, which is not consistent).
 
-// "s": the first 49 bytes of the field and a NUL, compared as unsigned
-// bytes.
+// `result` in a key's order: turned round for a descending key.
+inline int32_t inOrder(int32_t result, bool descending) {
+  return descending ? -result : result;
+}
+
+// "s": the field's text as FieldText gives it (its first 999 bytes) and a
+// NUL, compared as unsigned bytes.
 struct TextKey {
-  static constexpr size_t kSize = 50;  // the most bytes a value takes
+  static constexpr size_t kSize = kFieldTextMax + 1;  // the most bytes a value takes
 
   static void store(const char* text, unsigned char*& out) {
     size_t i = 0;
@@ -114,9 +133,9 @@ struct TextKey {
     store(text, out);
   }
   template <bool nanGreatest>
-  static int32_t compare(const unsigned char*& a, const unsigned char*& b) {
+  static int32_t compare(const unsigned char*& a, const unsigned char*& b, bool descending) {
     for (;; ++a, ++b) {
-      if (*a != *b) return *a < *b ? -1 : 1;
+      if (*a != *b) return inOrder(*a < *b ? -1 : 1, descending);
       if (*a == '\0') break;
     }
     ++a;
@@ -145,17 +164,25 @@ struct FixedWidthValue {
   }
 };
 
-// "l": a signed 32-bit integer, 4 bytes in the machine's order.
+// "l": a signed 32-bit integer, 4 bytes in the machine's order: the
+// number FieldDouble reads, so every form a real key reads, its integer
+// part toward zero, clamped to 32 bits; NaN is 0.
 struct LongKey : FixedWidthValue<int32_t> {
   static void take(const char* line, int32_t field, unsigned char*& out) {
-    int32_t value;
-    FieldLong(line, &value, field);
-    store(value, out);
+    double value;
+    FieldDouble(line, &value, field);
+    store(integerPart(value), out);
+  }
+  static int32_t integerPart(double value) {
+    if (value != value) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);  // toward zero
   }
   template <bool nanGreatest>
-  static int32_t compare(const unsigned char*& a, const unsigned char*& b) {
+  static int32_t compare(const unsigned char*& a, const unsigned char*& b, bool descending) {
     int32_t x = load(a), y = load(b);
-    return (x > y) - (x < y);
+    return inOrder((x > y) - (x < y), descending);
   }
   template <class Packer>
   static bool pack(const unsigned char*& value, bool descending, Packer& packer) {
@@ -173,10 +200,10 @@ struct RealKey : FixedWidthValue<double> {
     store(value, out);
   }
   template <bool nanGreatest>
-  static int32_t compare(const unsigned char*& a, const unsigned char*& b) {
+  static int32_t compare(const unsigned char*& a, const unsigned char*& b, bool descending) {
     double x = load(a), y = load(b);
-    if (nanGreatest && (x != x || y != y)) return (x != x) - (y != y);
-    return x < y ? -1 : x == y ? 0 : 1;  // a NaN makes a the greater
+    if (nanGreatest && (x != x || y != y)) return inOrder((x != x) - (y != y), descending);
+    return inOrder(x < y ? -1 : x == y ? 0 : 1, descending);  // a NaN makes a the greater
   }
   template <class Packer>
   static bool pack(const unsigned char*& value, bool descending, Packer& packer) {
@@ -192,14 +219,47 @@ struct RealKey : FixedWidthValue<double> {
   }
 };
 
-// Calls `f` with the type of `key` (TextKey, LongKey or RealKey) and
-// returns what it returns.
+// "t": a date, a date and time, or a time of day, read by readDateTime
+// from the field's text as FieldText gives it; 8 bytes in the machine's
+// order: the reading's microseconds with their sign bit turned, so that
+// unsigned order is time order, or kUnreadable for a field that holds
+// none. Unreadable fields come after every date in either order.
+struct DateKey : FixedWidthValue<uint64_t> {
+  static constexpr uint64_t kUnreadable = ~uint64_t{0};  // no reading reaches it
+
+  static void take(const char* line, int32_t field, unsigned char*& out) {
+    char text[kFieldTextMax + 1];
+    FieldText(line, text, field);
+    int64_t micros;
+    store(readDateTime(text, &micros) ? static_cast<uint64_t>(micros) ^ (uint64_t{1} << 63)
+                                      : kUnreadable,
+          out);
+  }
+  template <bool nanGreatest>
+  static int32_t compare(const unsigned char*& a, const unsigned char*& b, bool descending) {
+    uint64_t x = load(a), y = load(b);
+    if (x == y) return 0;
+    if (x == kUnreadable || y == kUnreadable) return x == kUnreadable ? 1 : -1;
+    return inOrder(x < y ? -1 : 1, descending);
+  }
+  template <class Packer>
+  static bool pack(const unsigned char*& value, bool descending, Packer& packer) {
+    uint64_t bits = load(value);
+    // Turned round by hand for a descending key, the unreadable mark kept.
+    if (descending && bits != kUnreadable) bits = ~bits;
+    return packer.template putBigEndian<8>(bits, false);
+  }
+};
+
+// Calls `f` with the type of `key` (TextKey, LongKey, RealKey or DateKey)
+// and returns what it returns.
 template <class F>
 decltype(auto) forKeyType(const SortKey& key, F&& f) {
   switch (key.type) {
     case KeyType::TEXT: return f(TextKey{});
     case KeyType::INTEGER: return f(LongKey{});
     case KeyType::REAL: return f(RealKey{});
+    case KeyType::DATE: return f(DateKey{});
   }
   __builtin_unreachable();
 }

@@ -58,6 +58,7 @@ class Values {
   }
   Values& integer(int32_t value) { return raw(&value, sizeof value); }
   Values& real(double value) { return raw(&value, sizeof value); }
+  Values& date(uint64_t value) { return raw(&value, sizeof value); }
   const std::vector<unsigned char>& bytes() const { return bytes_; }
 
  private:
@@ -134,14 +135,20 @@ TEST(TakeKeyValuesTest, EachKeyInTurnInItsTypesForm) {
   // Two keys on one field each have their value.
   EXPECT_EQ(taken("a\tb", {"lUb", "sUb", "lDb"}, "x\t-12"),
             Values().integer(-12).text("-12").integer(-12).bytes());
+  // A date key: a second past midnight, and a field that holds no date.
+  EXPECT_EQ(taken("when\tx", {"tUwhen", "tDx"}, "0:00:01\tnone"),
+            Values().date(uint64_t{1000000} ^ (uint64_t{1} << 63)).date(DateKey::kUnreadable)
+                .bytes());
+  // An integer key reads what a real key reads.
+  EXPECT_EQ(taken("a", {"lUa"}, "7.25e1"), Values().integer(72).bytes());
 }
 
-TEST(TakeKeyValuesTest, TextsKeepTheirFirst49Bytes) {
-  std::string text(80, 'x');
+TEST(TakeKeyValuesTest, TextsKeepTheFieldTextWhole) {
+  std::string text(1200, 'x');
   text[48] = 'y';
-  text[49] = 'z';
+  text[998] = 'z';
   EXPECT_EQ(taken("a\tb", {"sUa", "sUb"}, (text + "\tshort").c_str()),
-            Values().text(text.substr(0, 49)).text("short").bytes());
+            Values().text(text.substr(0, 999)).text("short").bytes());
   EXPECT_EQ(taken("a\tb", {"sUa", "sUb"}, "\tmissing"),
             Values().text("").text("missing").bytes());
   EXPECT_EQ(taken("a\tb", {"sUa", "sUb"}, "only"), Values().text("only").text("").bytes());

@@ -903,6 +903,116 @@ class SpreadsheetFiles(QarvelCase):
                          .encode("utf-16-le"))
 
 
+class KeysAsUsersMeanThem(QarvelCase):
+    """Text keys take the whole field, integer keys every number form, and
+    date keys the dates spreadsheets write."""
+
+    def sort_values(self, key, values, name="in.txt", encode=lambda v: v):
+        data = b"k\ti\r\n" + b"".join(
+            encode(v) + b"\t%d\r\n" % i for i, v in enumerate(values))
+        out = self.sort(data, key, name=name)
+        return [int(line.split(b"\t")[-1]) for line in out.split(b"\r\n")[1:-1]]
+
+    def test_text_keys_compare_the_whole_field(self):
+        cases = [
+            ("past byte 49", "東京都千代田区丸の内一丁目九番一号 ビル", ["3階", "2階", "1階"]),
+            ("past byte 96", "x" * 96, ["b", "a", "c"]),
+            ("at byte 999", "y" * 998, ["b", "a"]),
+        ]
+        for name, prefix, ends in cases:
+            for direction in "UD":
+                with self.subTest(name, direction=direction):
+                    values = [(prefix + e).encode() for e in ends]
+                    order = sorted(range(len(ends)), key=lambda i: values[i],
+                                   reverse=direction == "D")
+                    self.assertEqual(self.sort_values("s%sk" % direction, values), order)
+        # Alike in their first 999 bytes, the text a key reads: ties, in
+        # input order either way.
+        values = [b"z" * 999 + b"b", b"z" * 999 + b"a", b"z" * 999]
+        self.assertEqual(self.sort_values("sUk", values), [0, 1, 2])
+        self.assertEqual(self.sort_values("sDk", values), [0, 1, 2])
+
+    def test_integer_keys_read_every_number_form(self):
+        # Each value and the integer it reads as; equal ones keep input order.
+        cases = [
+            (b"1.5e3", 1500), (b"7.25e1", 72), (b"0x1p6", 64), (b"-0.5", 0),
+            (b"1.23457E+11", 2147483647), (b"-1e10", -2147483648), (b"2147483647.9", 2147483647),
+            (b"-2147483648.9", -2147483648), (b"0x10", 16), (b"64.0", 64), (b"-7.9", -7),
+            (b"1,234", 1234), (b"\xa2\xa4\xa1e2", 0), ("１．５e２".encode(), 150),
+            ("▲1,234.5".encode(), -1234), (b"(12.9)", -12), (b"nan", 0), (b"inf", 2147483647),
+            (b"-inf", -2147483648), (b"+15", 15), (b"text", 0), (b" 99 ", 99),
+        ]
+        values = [v for v, _ in cases]
+        expected = sorted(range(len(cases)), key=lambda i: cases[i][1])
+        self.assertEqual(self.sort_values("lUk", values), expected)
+
+    DATES_IN_ORDER = [
+        # (text, the same instant's group): equal groups are one instant.
+        ("9:05", 0), ("午後1:00", 1), ("13:00:00", 1), ("1:00 PM", 1),
+        ("明治45年7月29日", 2), ("大正元年7月30日", 3), ("昭和64年1月7日", 4),
+        ("平成元年1月8日", 5), ("H1.1.9", 6), ("1996/2/29", 7), ("平成31年4月30日", 8),
+        ("令和元年5月1日", 9), ("R1/5/2", 10), ("2024/4/1", 11), ("2024-04-01", 11),
+        ("2024年4月1日(月)", 11), ("令和6年4月1日", 11), ("R6.4.1", 11),
+        ("２０２４／４／１", 11), ("2024/4/1 9:05", 12), ("2024-04-01T09:05:00", 12),
+        ("2024/4/1 午前9:05", 12), ("2024-04-01T09:05:00+09:00", 11.5),
+        ("2024-04-01T00:05:00Z", 11.5), ("2024/4/1 9:05:30.125", 13), ("2024/10/1", 14),
+    ]
+    UNREADABLE = ["2024/2/30", "4/1/2024", "01.04.2024", "昭和64年1月8日", "", "未定", "2023/2/29"]
+
+    def test_date_keys_in_both_encodings_and_orders(self):
+        texts = [t for t, _ in self.DATES_IN_ORDER] + self.UNREADABLE
+        groups = [g for _, g in self.DATES_IN_ORDER]
+        dated = range(len(self.DATES_IN_ORDER))
+        unreadable = list(range(len(self.DATES_IN_ORDER), len(texts)))
+        # Shuffled, so that input order is not the answer.
+        shuffled = texts[::2] + texts[1::2]
+        position = {t: i for i, t in enumerate(shuffled)}
+        for encoding in ("utf-8", "cp932"):
+            for direction in "UD":
+                with self.subTest(encoding=encoding, direction=direction):
+                    got = self.sort_values("t%sk" % direction,
+                                           [t.encode(encoding) for t in shuffled])
+                    # Dates by instant, ties in input order; unreadable last
+                    # in input order, in both directions.
+                    order = sorted(dated, key=lambda i: (
+                        -groups[i] if direction == "D" else groups[i], position[texts[i]]))
+                    order += sorted(unreadable, key=lambda i: position[texts[i]])
+                    self.assertEqual([shuffled[i] for i in got], [texts[i] for i in order])
+
+    def test_date_keys_in_runs_as_in_memory(self):
+        days = ["2024/%d/%d" % (1 + i * 7 % 12, 1 + i * 13 % 28) for i in range(6000)]
+        days[::17] = ["未定"] * len(days[::17])
+        rows = [b"k\ti"] + [("%s\t%d" % (d, i)).encode("cp932") for i, d in enumerate(days)]
+        data = b"\r\n".join(rows) + b"\r\n"
+        expected = self.sort(data, "tDk", "lUi")
+        self.assertEqual(with_environment("QARVEL_MEMORY", "128K", lambda: self.sort(
+            data, "tDk", "lUi")), expected)
+        self.assertTrue(expected.endswith(("未定\t%d\r\n" % (len(days) - 1 - (len(days) - 1) % 17))
+                                          .encode("cp932")))
+
+    def test_an_excel_sheet_by_its_hire_date(self):
+        if PREFIX and not os.environ.get("LC_ALL", "").startswith("ja_JP"):
+            self.skipTest("keys typed in Japanese reach a Windows build under a Japanese locale")
+        # "Text (Tab delimited)" from a Japanese Excel: dates as the cells
+        # show them, in Shift_JIS.
+        title = "氏名\t入社日\t部署"
+        rows = {
+            "山田": "2019/4/1\t営業",
+            "佐藤": "平成30年10月1日\t総務",
+            "鈴木": "令和2年4月1日\t開発",
+            "田中": "2019/10/1\t営業",
+            "高橋": "\t未定",
+            "伊藤": "H31.4.30\t開発",
+        }
+        lines = {n: (n + "\t" + v).encode("cp932") for n, v in rows.items()}
+        data = title.encode("cp932") + b"\r\n" + b"\r\n".join(lines.values()) + b"\r\n"
+        for key, order in (("tU入社日", ["佐藤", "山田", "伊藤", "田中", "鈴木", "高橋"]),
+                           ("tD入社日", ["鈴木", "田中", "伊藤", "山田", "佐藤", "高橋"])):
+            with self.subTest(key):
+                got = self.sort(data, japanese_key(key))
+                self.assertEqual(got, crlf(title.encode("cp932"), *(lines[n] for n in order)))
+
+
 class MemoryBudget(QarvelCase):
     """QARVEL_MEMORY sets the memory budget; past it the lines are sorted
     in runs on disk, with the same output."""

@@ -1,0 +1,528 @@
+#include "keys/dates.h"
+
+#include <cstdint>
+
+namespace qarvel {
+namespace {
+
+constexpr int64_t kMicrosPerSecond = 1'000'000;
+constexpr int32_t kFractionDigits = 6;  // microseconds
+
+// ---------------------------------------------------------------------------
+// The calendar.
+
+constexpr bool isLeapYear(int32_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// Whether `year`-`month`-`day` is a date of the proleptic Gregorian
+// calendar, with a year from 1 to 9999.
+constexpr bool isValidDate(int32_t year, int32_t month, int32_t day) {
+  constexpr int8_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  return day <= kMonthDays[month - 1] || (month == 2 && day == 29 && isLeapYear(year));
+}
+
+// The day number of a valid date: 0001-01-01 is day 1. The years are
+// counted from March, which puts the leap day at the end of each year,
+// and then in 400-year cycles of 146097 days each.
+constexpr int32_t dayNumber(int32_t year, int32_t month, int32_t day) {
+  const int32_t marchYear = month > 2 ? year : year - 1;  // 0 or more
+  const int32_t cycle = marchYear / 400;
+  const int32_t yearOfCycle = marchYear - cycle * 400;
+  const int32_t monthFromMarch = month > 2 ? month - 3 : month + 9;
+  const int32_t dayOfYear = (153 * monthFromMarch + 2) / 5 + day - 1;
+  const int32_t dayOfCycle = yearOfCycle * 365 + yearOfCycle / 4 - yearOfCycle / 100 + dayOfYear;
+  // Day 0 of the count is 0000-03-01, 306 days before 0001-01-01.
+  return cycle * 146097 + dayOfCycle - 305;
+}
+
+static_assert(dayNumber(1, 1, 1) == 1);
+static_assert(dayNumber(1970, 1, 1) == 719163);
+
+// ---------------------------------------------------------------------------
+// The characters.
+
+// A character, or a word, beyond ASCII: its bytes in UTF-8 and in
+// Shift_JIS.
+struct Glyph {
+  const char* utf8;
+  const char* shiftJis;
+};
+
+constexpr Glyph kIdeographicSpace = {"\xE3\x80\x80", "\x81\x40"};
+constexpr Glyph kFullSlash = {"\xEF\xBC\x8F", "\x81\x5E"};
+constexpr Glyph kFullHyphen = {"\xEF\xBC\x8D", "\x81\x7C"};
+constexpr Glyph kFullStop = {"\xEF\xBC\x8E", "\x81\x44"};
+constexpr Glyph kFullColon = {"\xEF\xBC\x9A", "\x81\x46"};
+constexpr Glyph kFullOpen = {"\xEF\xBC\x88", "\x81\x69"};   // （
+constexpr Glyph kFullClose = {"\xEF\xBC\x89", "\x81\x6A"};  // ）
+constexpr Glyph kYearMark = {"\xE5\xB9\xB4", "\x94\x4E"};   // 年
+constexpr Glyph kMonthMark = {"\xE6\x9C\x88", "\x8C\x8E"};  // 月
+constexpr Glyph kDayMark = {"\xE6\x97\xA5", "\x93\xFA"};    // 日
+constexpr Glyph kFirstYear = {"\xE5\x85\x83", "\x8C\xB3"};  // 元
+constexpr Glyph kMorning = {"\xE5\x8D\x88\xE5\x89\x8D", "\x8C\xDF\x91\x4F"};    // 午前
+constexpr Glyph kAfternoon = {"\xE5\x8D\x88\xE5\xBE\x8C", "\x8C\xDF\x8C\xE3"};  // 午後
+constexpr Glyph kHourMark = {"\xE6\x99\x82", "\x8E\x9E"};    // 時
+constexpr Glyph kMinuteMark = {"\xE5\x88\x86", "\x95\xAA"};  // 分
+constexpr Glyph kSecondMark = {"\xE7\xA7\x92", "\x95\x62"};  // 秒
+
+// 日月火水木金土, Sunday first.
+constexpr Glyph kWeekdays[] = {
+    {"\xE6\x97\xA5", "\x93\xFA"}, {"\xE6\x9C\x88", "\x8C\x8E"}, {"\xE7\x81\xAB", "\x89\xCE"},
+    {"\xE6\xB0\xB4", "\x90\x85"}, {"\xE6\x9C\xA8", "\x96\xD8"}, {"\xE9\x87\x91", "\x8B\xE0"},
+    {"\xE5\x9C\x9F", "\x93\x79"},
+};
+
+constexpr const char* kEnglishWeekdays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+
+// A Japanese era: its name, its letter, and its span of days.
+struct Era {
+  Glyph name;
+  char letter;        // lower case
+  int32_t firstYear;  // the Gregorian year of its year 1
+  int32_t firstDay;   // day numbers, inclusive
+  int32_t lastDay;
+};
+
+constexpr Era kEras[] = {
+    {{"\xE6\x98\x8E\xE6\xB2\xBB", "\x96\xBE\x8E\xA1"}, 'm', 1868, dayNumber(1868, 1, 1),
+     dayNumber(1912, 7, 29)},  // 明治
+    {{"\xE5\xA4\xA7\xE6\xAD\xA3", "\x91\xE5\x90\xB3"}, 't', 1912, dayNumber(1912, 7, 30),
+     dayNumber(1926, 12, 24)},  // 大正
+    {{"\xE6\x98\xAD\xE5\x92\x8C", "\x8F\xBA\x98\x61"}, 's', 1926, dayNumber(1926, 12, 25),
+     dayNumber(1989, 1, 7)},  // 昭和
+    {{"\xE5\xB9\xB3\xE6\x88\x90", "\x95\xBD\x90\xAC"}, 'h', 1989, dayNumber(1989, 1, 8),
+     dayNumber(2019, 4, 30)},  // 平成
+    {{"\xE4\xBB\xA4\xE5\x92\x8C", "\x97\xDF\x98\x61"}, 'r', 2019, dayNumber(2019, 5, 1),
+     INT32_MAX},  // 令和
+};
+
+enum class Encoding { EITHER, UTF8, SHIFT_JIS };
+
+// A cursor over a NUL-terminated text that takes it a whole character at a
+// time, left to right: a byte inside a Shift_JIS character (which may lie
+// in the ASCII range) is never taken for one. The first character beyond
+// ASCII it takes fixes the text's encoding; after that it takes only
+// characters of that encoding.
+//
+// Each of its take functions takes what it names and returns true, or
+// takes nothing and returns false. (The functions below that read a whole
+// form may have taken part of it when they fail; where the text may yet be
+// another form, their caller starts that from a copy.)
+class Scanner {
+ public:
+  explicit Scanner(const char* text) : p_(reinterpret_cast<const unsigned char*>(text)) {}
+
+  bool atEnd() const { return *p_ == '\0'; }
+
+  // The ASCII byte `c`.
+  bool take(char c) {
+    if (*p_ != static_cast<unsigned char>(c)) return false;
+    ++p_;
+    return true;
+  }
+
+  // The ASCII letter `lower` in either case.
+  bool takeLetter(char lower) {
+    if ((*p_ | 0x20) != lower) return false;
+    ++p_;
+    return true;
+  }
+
+  // `glyph` in the text's encoding.
+  bool take(const Glyph& glyph) {
+    if (*p_ < 0x80) return false;  // where most texts are: every glyph starts beyond ASCII
+    return takeBytes(glyph.utf8, Encoding::UTF8) || takeBytes(glyph.shiftJis, Encoding::SHIFT_JIS);
+  }
+
+  // The separator `c` (one of / - . :), in ASCII or full width.
+  bool takeSeparator(char c) { return take(c) || take(fullWidthOf(c)); }
+
+  // A date's separator, / - or . in ASCII or full width, returned as
+  // ASCII; 0 for none.
+  char takeDateSeparator() {
+    constexpr char kDateSeparators[] = {'/', '-', '.'};
+    for (const char c : kDateSeparators) {
+      if (takeSeparator(c)) return c;
+    }
+    return 0;
+  }
+
+  // One digit, ASCII or full width: its value, or -1 for none.
+  int32_t takeDigit() {
+    const unsigned char c = p_[0];
+    if (c >= '0' && c <= '9') {
+      ++p_;
+      return c - '0';
+    }
+    if (c == 0xEF && encoding_ != Encoding::SHIFT_JIS && p_[1] == 0xBC && p_[2] >= 0x90 &&
+        p_[2] <= 0x99) {
+      encoding_ = Encoding::UTF8;
+      p_ += 3;
+      return p_[-1] - 0x90;
+    }
+    if (c == 0x82 && encoding_ != Encoding::UTF8 && p_[1] >= 0x4F && p_[1] <= 0x58) {
+      encoding_ = Encoding::SHIFT_JIS;
+      p_ += 2;
+      return p_[-1] - 0x4F;
+    }
+    return -1;
+  }
+
+  // A number of `fewest` to `most` digits; digits past `most` are left in
+  // the text, where they stop what is read next.
+  bool takeNumber(int32_t fewest, int32_t most, int32_t* number) {
+    const Scanner start = *this;
+    int32_t n = 0;
+    int32_t count = 0;
+    while (count < most) {
+      const int32_t digit = takeDigit();
+      if (digit < 0) break;
+      n = n * 10 + digit;
+      ++count;
+    }
+    if (count < fewest) {
+      *this = start;
+      return false;
+    }
+    *number = n;
+    return true;
+  }
+
+  // Any number of blanks: space, TAB and U+3000. Whether there were any.
+  bool skipBlanks() {
+    const unsigned char* start = p_;
+    for (;;) {
+      if (*p_ == ' ' || *p_ == '\t') {
+        ++p_;
+      } else if (!take(kIdeographicSpace)) {
+        return p_ != start;
+      }
+    }
+  }
+
+ private:
+  static const Glyph& fullWidthOf(char c) {
+    switch (c) {
+      case '/': return kFullSlash;
+      case '-': return kFullHyphen;
+      case '.': return kFullStop;
+      default: return kFullColon;
+    }
+  }
+
+  bool takeBytes(const char* bytes, Encoding encoding) {
+    if (encoding_ != Encoding::EITHER && encoding_ != encoding) return false;
+    const unsigned char* p = p_;
+    // The text's NUL differs from every byte of `bytes`, which ends the
+    // loop there at the latest.
+    for (; *bytes != '\0'; ++bytes, ++p) {
+      if (*p != static_cast<unsigned char>(*bytes)) return false;
+    }
+    p_ = p;
+    encoding_ = encoding;
+    return true;
+  }
+
+  const unsigned char* p_;
+  Encoding encoding_ = Encoding::EITHER;
+};
+
+// ---------------------------------------------------------------------------
+// Dates.
+
+// A date as read.
+struct Date {
+  int32_t day;     // its day number
+  bool hyphenIso;  // written year first with `-`, as 2024-04-01
+};
+
+// An era's name or letter.
+const Era* takeEra(Scanner& s) {
+  for (const Era& era : kEras) {
+    if (s.take(era.name) || s.takeLetter(era.letter)) return &era;
+  }
+  return nullptr;
+}
+
+// A date: a Gregorian year of four digits or an era's year (1-2 digits,
+// or 元 before 年), then the month and the day, after 年 and 月 and with 日
+// after them, or after the same separator twice. A date that does not
+// exist, or lies outside its era, fails.
+bool takeDate(Scanner& s, Date* date) {
+  const Era* era = takeEra(s);
+  int32_t year;
+  bool firstYear = false;
+  if (era == nullptr) {
+    if (!s.takeNumber(4, 4, &year)) return false;
+  } else if (s.take(kFirstYear)) {
+    year = 1;
+    firstYear = true;
+  } else if (!s.takeNumber(1, 2, &year)) {  // year 0 lies before the era, and fails below
+    return false;
+  }
+  int32_t month;
+  int32_t day;
+  char separator = 0;
+  if (s.take(kYearMark)) {
+    if (!s.takeNumber(1, 2, &month) || !s.take(kMonthMark) || !s.takeNumber(1, 2, &day) ||
+        !s.take(kDayMark)) {
+      return false;
+    }
+  } else {
+    if (firstYear) return false;
+    separator = s.takeDateSeparator();
+    if (separator == 0 || !s.takeNumber(1, 2, &month) || !s.takeSeparator(separator) ||
+        !s.takeNumber(1, 2, &day)) {
+      return false;
+    }
+  }
+  if (era != nullptr) year += era->firstYear - 1;
+  if (!isValidDate(year, month, day)) return false;
+  date->day = dayNumber(year, month, day);
+  if (era != nullptr && (date->day < era->firstDay || date->day > era->lastDay)) return false;
+  date->hyphenIso = era == nullptr && separator == '-';
+  return true;
+}
+
+// The name of a day of the week: one of 日月火水木金土, or an English
+// three-letter name in any case.
+bool takeWeekdayName(Scanner& s) {
+  for (const Glyph& weekday : kWeekdays) {
+    if (s.take(weekday)) return true;
+  }
+  for (const char* english : kEnglishWeekdays) {
+    const Scanner atName = s;
+    if (s.takeLetter(english[0]) && s.takeLetter(english[1]) && s.takeLetter(english[2])) {
+      return true;
+    }
+    s = atName;
+  }
+  return false;
+}
+
+// A day of the week in parentheses, ASCII or full width: (月), （月）, (Mon).
+bool takeWeekday(Scanner& s) {
+  const Scanner start = s;
+  const bool fullWidth = s.take(kFullOpen);
+  if ((fullWidth || s.take('(')) && takeWeekdayName(s) &&
+      (fullWidth ? s.take(kFullClose) : s.take(')'))) {
+    return true;
+  }
+  s = start;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Times.
+
+// A time of day as read, before it is checked.
+struct Clock {
+  int32_t hour = 0;
+  int32_t minute = 0;
+  int32_t second = 0;
+  int32_t micros = 0;
+};
+
+// A fraction of a second: one or more digits, of which the first six count.
+bool takeFraction(Scanner& s, int32_t* micros) {
+  int32_t n = 0;
+  int32_t count = 0;
+  int32_t digit = s.takeDigit();
+  if (digit < 0) return false;
+  for (; digit >= 0; digit = s.takeDigit()) {
+    if (count < kFractionDigits) {
+      n = n * 10 + digit;
+      ++count;
+    }
+  }
+  for (; count < kFractionDigits; ++count) n *= 10;
+  *micros = n;
+  return true;
+}
+
+// The rest of a time after its hour and `:`: MM, MM:SS or MM:SS.f.
+bool takeMinutesOn(Scanner& s, Clock* clock) {
+  if (!s.takeNumber(2, 2, &clock->minute)) return false;
+  if (!s.takeSeparator(':')) return true;
+  if (!s.takeNumber(2, 2, &clock->second)) return false;
+  return !s.takeSeparator('.') || takeFraction(s, &clock->micros);
+}
+
+// The microseconds into the day of `clock`, where its minutes and seconds
+// are 0-59 and its hour 0-`lastHour`; false where they are not.
+bool microsOf(const Clock& clock, int32_t lastHour, int64_t* micros) {
+  if (clock.hour > lastHour || clock.minute > 59 || clock.second > 59) return false;
+  const int32_t seconds = (clock.hour * 60 + clock.minute) * 60 + clock.second;
+  *micros = seconds * kMicrosPerSecond + clock.micros;
+  return true;
+}
+
+// A 24-hour time: H:MM, H:MM:SS or H:MM:SS.f.
+bool takeTime24(Scanner& s, int64_t* micros) {
+  Clock clock;
+  return s.takeNumber(1, 2, &clock.hour) && s.takeSeparator(':') && takeMinutesOn(s, &clock) &&
+         microsOf(clock, 23, micros);
+}
+
+enum class Meridiem { NONE, AM, PM };
+
+// AM or PM in any case, after any blanks.
+Meridiem takeAmPm(Scanner& s) {
+  const Scanner start = s;
+  s.skipBlanks();
+  Meridiem meridiem = Meridiem::NONE;
+  if (s.takeLetter('a')) {
+    meridiem = Meridiem::AM;
+  } else if (s.takeLetter('p')) {
+    meridiem = Meridiem::PM;
+  }
+  if (meridiem != Meridiem::NONE && s.takeLetter('m')) return meridiem;
+  s = start;
+  return Meridiem::NONE;
+}
+
+// A time in any of its forms: H:MM, H:MM:SS or H:MM:SS.f, or 9時5分 or
+// 9時5分30秒, with 午前 or 午後 before it, or (the first three) AM or PM
+// after it, or neither. With either, the hour is 0-12 and 12 is 0 (AM) or
+// 12 (PM); else it is 0-23.
+bool takeTime(Scanner& s, int64_t* micros) {
+  Meridiem meridiem = Meridiem::NONE;
+  if (s.take(kMorning)) {
+    meridiem = Meridiem::AM;
+  } else if (s.take(kAfternoon)) {
+    meridiem = Meridiem::PM;
+  }
+  if (meridiem != Meridiem::NONE) s.skipBlanks();
+  Clock clock;
+  if (!s.takeNumber(1, 2, &clock.hour)) return false;
+  if (s.takeSeparator(':')) {
+    if (!takeMinutesOn(s, &clock)) return false;
+    if (meridiem == Meridiem::NONE) meridiem = takeAmPm(s);
+  } else if (s.take(kHourMark)) {
+    if (!s.takeNumber(1, 2, &clock.minute) || !s.take(kMinuteMark)) return false;
+    if (s.takeNumber(1, 2, &clock.second) && !s.take(kSecondMark)) return false;
+  } else {
+    return false;
+  }
+  if (meridiem == Meridiem::NONE) return microsOf(clock, 23, micros);
+  if (clock.hour > 12) return false;
+  clock.hour = clock.hour % 12 + (meridiem == Meridiem::PM ? 12 : 0);
+  return microsOf(clock, 23, micros);
+}
+
+// A UTC offset after a time, where the text has one: Z or z, or + or -
+// then hours (00-23) and, as :MM or MM, minutes (00-59). Sets *micros to
+// it, 0 where there is none. False where one starts but is not whole.
+bool takeOffset(Scanner& s, int64_t* micros) {
+  *micros = 0;
+  if (s.takeLetter('z')) return true;
+  int32_t sign;
+  if (s.take('+')) {
+    sign = 1;
+  } else if (s.takeSeparator('-')) {
+    sign = -1;
+  } else {
+    return true;
+  }
+  Clock clock;
+  if (!s.takeNumber(2, 2, &clock.hour)) return false;
+  if (s.takeSeparator(':')) {
+    if (!s.takeNumber(2, 2, &clock.minute)) return false;
+  } else {
+    s.takeNumber(2, 2, &clock.minute);  // +0900, or none as in +09
+  }
+  if (!microsOf(clock, 23, micros)) return false;
+  *micros *= sign;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Whole texts.
+
+// The commonest forms, as spreadsheets and databases write them: 2024/4/1
+// in ASCII digits (or with `-` or `.` for `/`), alone or with a time, as
+// 2024/4/1 9:05, 2024/04/01 09:05:30 or 2024-04-01T09:05:30, with no blanks
+// around. False for every other text, which is left to the full reading,
+// and for an impossible date or time, which that reading fails again.
+bool readCommonForm(const char* text, int64_t* value) {
+  const char* p = text;
+  const auto digitAt = [&p](int32_t i) { return static_cast<unsigned char>(p[i] - '0') <= 9; };
+  // 1 or 2 digits.
+  const auto takeNumber12 = [&p, &digitAt](int32_t* n) {
+    if (!digitAt(0)) return false;
+    *n = *p++ - '0';
+    if (digitAt(0)) *n = *n * 10 + (*p++ - '0');
+    return true;
+  };
+  // 2 digits.
+  const auto takeNumber2 = [&p, &digitAt](int32_t* n) {
+    if (!digitAt(0) || !digitAt(1)) return false;
+    *n = (p[0] - '0') * 10 + (p[1] - '0');
+    p += 2;
+    return true;
+  };
+  int32_t century;
+  int32_t yearOfCentury;
+  if (!takeNumber2(&century) || !takeNumber2(&yearOfCentury)) return false;
+  const char separator = *p;
+  if (separator != '/' && separator != '-' && separator != '.') return false;
+  ++p;
+  int32_t month;
+  int32_t day;
+  if (!takeNumber12(&month) || *p != separator) return false;
+  ++p;
+  if (!takeNumber12(&day)) return false;
+  Clock clock;
+  if (*p == ' ' || (*p == 'T' && separator == '-')) {
+    ++p;
+    if (!takeNumber12(&clock.hour) || *p != ':') return false;
+    ++p;
+    if (!takeNumber2(&clock.minute)) return false;
+    if (*p == ':') {
+      ++p;
+      if (!takeNumber2(&clock.second)) return false;
+    }
+  }
+  const int32_t year = century * 100 + yearOfCentury;
+  int64_t micros;
+  if (*p != '\0' || !isValidDate(year, month, day) || !microsOf(clock, 23, &micros)) return false;
+  *value = dayNumber(year, month, day) * kMicrosPerDay + micros;
+  return true;
+}
+
+// Every form, left to right in one pass; a text that does not begin with a
+// date is read again from its start as a time alone.
+bool readAnyForm(const char* text, int64_t* value) {
+  Scanner s(text);
+  s.skipBlanks();
+  const Scanner start = s;
+  Date date = {0, false};
+  int64_t micros = 0;
+  int64_t offset = 0;
+  if (takeDate(s, &date)) {
+    const bool weekday = takeWeekday(s);
+    if (date.hyphenIso && !weekday && s.take('T')) {
+      if (!takeTime24(s, &micros) || !takeOffset(s, &offset)) return false;
+    } else if (s.skipBlanks() && !s.atEnd()) {
+      if (!takeTime(s, &micros) || !takeOffset(s, &offset)) return false;
+    }
+  } else {
+    s = start;
+    date.day = 0;
+    if (!takeTime(s, &micros)) return false;
+  }
+  s.skipBlanks();
+  if (!s.atEnd()) return false;
+  *value = date.day * kMicrosPerDay + micros - offset;
+  return true;
+}
+
+}  // namespace
+
+bool readDateTime(const char* text, int64_t* value) {
+  return readCommonForm(text, value) || readAnyForm(text, value);
+}
+
+}  // namespace qarvel

@@ -1,0 +1,45 @@
+// Dates and times as Japanese offices write them in a table's cells, read
+// as one number that sorts them in time order.
+//
+// A field is read as a date, a date with a time of day, or a time of day
+// alone, in one of these forms, in ASCII, UTF-8 or Shift_JIS (one encoding
+// throughout; digits and the separators / - . : may be full-width, and
+// mixed with ASCII ones):
+//
+//   2024/4/1  2024-04-01  2024.4.1  2024年4月1日  (year of four digits)
+//   令和6年4月1日  令和元年5月1日  R6.4.1  h31/4/30  (eras Meiji to Reiwa,
+//       by name or letter; a date outside its era's span is unreadable)
+//
+// A date may be followed by a weekday in parentheses, `(月)`, `（月）` or
+// `(Mon)`, which is not checked, and then, after blanks, by a time:
+//
+//   9:05  09:05:30  9:05:30.25  午後9:05  9:05 PM  9時5分  午前9時5分30秒
+//
+// or by `T` and a 24-hour time where the date is written 2024-04-01. A time
+// written with a date may end in `Z` or a UTC offset (+09:00, +0900, +09,
+// -05:00). Blanks (space, TAB, U+3000) may stand before and after it all.
+#ifndef QARVEL_KEYS_DATES_H_
+#define QARVEL_KEYS_DATES_H_
+
+#include <cstdint>
+
+namespace qarvel {
+
+// Microseconds in a day.
+constexpr int64_t kMicrosPerDay = 86'400'000'000;
+
+// Reads `text` (NUL-terminated, at most 999 bytes, Shift_JIS or UTF-8 or
+// ASCII) as a date, a date and time, or a time of day. True with *value set
+// when the whole text (blanks before and after allowed) is one readable
+// form; false, *value untouched, otherwise.
+//
+// The value is in microseconds: the date's day number (0001-01-01 is day 1,
+// in the proleptic Gregorian calendar) times kMicrosPerDay, plus the time
+// of day, less the UTC offset where one is written. A time alone is on day
+// 0, before every date (only an offset on 0001-01-01 can bring a date as
+// low). Fraction digits past the sixth are dropped.
+bool readDateTime(const char* text, int64_t* value);
+
+}  // namespace qarvel
+
+#endif  // QARVEL_KEYS_DATES_H_
