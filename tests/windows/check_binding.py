@@ -3,8 +3,10 @@
 
 - VELDRA.DLL exports FieldText, FieldLong, FieldDouble and FieldCount at
   ordinals 2, 8, 12 and 14, and no names;
-- qarvel.exe imports exactly those four ordinals from VELDRA.DLL, by
-  ordinal alone;
+- qarvel.exe imports FieldText, FieldDouble and FieldCount from
+  VELDRA.DLL by ordinal alone, and nothing else from it: an integer key
+  takes the integer part of the number FieldDouble reads, so FieldLong is
+  there for the DLL's other callers;
 - neither needs any DLL beyond the system's and VELDRA.DLL.
 """
 
@@ -16,6 +18,7 @@ import unittest
 
 ARGS = None
 ORDINALS = {"FieldText": 2, "FieldLong": 8, "FieldDouble": 12, "FieldCount": 14}
+IMPORTED = ("FieldText", "FieldDouble", "FieldCount")
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll",
                "ntdll.dll"}
 
@@ -68,11 +71,11 @@ class Binding(unittest.TestCase):
         for name, ordinal in ORDINALS.items():
             self.assertEqual(rvas[ordinal] + base, symbols[name], name)
 
-    def test_exe_imports_the_four_ordinals(self):
+    def test_exe_imports_its_three_ordinals(self):
         table = {dll.upper(): entries for dll, entries in imports(ARGS.exe).items()}
         self.assertIn("VELDRA.DLL", table)
         entries = table["VELDRA.DLL"]
-        self.assertEqual(sorted(o for o, _ in entries), sorted(ORDINALS.values()))
+        self.assertEqual(sorted(o for o, _ in entries), sorted(ORDINALS[n] for n in IMPORTED))
         self.assertTrue(all(name is None for _, name in entries), entries)
 
     def test_only_system_dlls_besides(self):
