@@ -1066,7 +1066,8 @@ def main():
     parser.add_argument("--qarvel", required=True, help="the qarvel binary")
     parser.add_argument("--prefix", default="", help="command to run it through, e.g. wine")
     parser.add_argument("--shard", default="0/1",
-                        help="K/N: only every Nth test, from the Kth (counted from 0)")
+                        help="K/N: only every Nth test (of those named, or of all), "
+                             "from the Kth (counted from 0)")
     parser.add_argument("--shared-server", action="store_true",
                         help="the caller keeps one wine server up for all shards")
     args, rest = parser.parse_known_args()
@@ -1092,7 +1093,11 @@ def main():
             def flat(suite):
                 for item in suite:
                     yield from flat(item) if isinstance(item, unittest.TestSuite) else [item]
-            tests = list(flat(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])))
+            # Of the tests named after the options, or of them all.
+            loader, module = unittest.defaultTestLoader, sys.modules[__name__]
+            chosen = (loader.loadTestsFromNames(rest, module) if rest
+                      else loader.loadTestsFromModule(module))
+            tests = list(flat(chosen))
             result = unittest.TextTestRunner(verbosity=2).run(
                 unittest.TestSuite(tests[shard::shards]))
         else:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the unit tests of a Windows build under its emulator.
 
-    run_unit_tests.py --tests PATH [--prefix "wine"] [--exclude PATTERN]
+    run_unit_tests.py --tests PATH [--prefix "wine"] [--exclude PATTERN] [--jobs N]
 
 32-bit wine under qemu-i386 now and then ends a process abruptly or leaves
 it hanging: GoogleTest on Windows starts a thread that watches the main
@@ -11,10 +11,12 @@ illegal instruction, wine client errors, hangs). A whole run in one process
 rarely gets through, so each suite runs in a process of its own, and a
 suite cut short so (no closing line, or longer than a suite ever needs) is
 run again, up to six times.
-A test that fails is never run again: its failure stands.
+A test that fails is never run again: its failure stands. With --jobs,
+that many suites run at once, each in its own process, under one server.
 """
 
 import argparse
+import concurrent.futures
 import os
 import re
 import shlex
@@ -55,6 +57,7 @@ def main():
     parser.add_argument("--tests", required=True)
     parser.add_argument("--prefix", default="")
     parser.add_argument("--exclude", default="", help="a GoogleTest negative filter")
+    parser.add_argument("--jobs", type=int, default=1, help="suites run at once")
     args = parser.parse_args()
     prefix = shlex.split(args.prefix)
     server = None
@@ -76,28 +79,37 @@ def main():
     sys.exit(0 if ok else 1)
 
 
+def run_suite(prefix, args, suite):
+    """Runs one suite, again where the process was cut short; returns its
+    report line, the output to show and the counts of passed and failed."""
+    started = time.perf_counter()
+    command = prefix + [args.tests, "--gtest_filter=%s.*:-%s" % (suite, args.exclude)]
+    notes = []
+    for attempt in range(1, ATTEMPTS + 1):
+        status, text = run(command)
+        closing = re.search(r"^\[==========\] (\d+) tests? from .* ran\.", text, re.M)
+        if closing or "[  FAILED  ]" in text:
+            break
+        notes.append("%s: the process ended early (%s), attempt %d" % (suite, status, attempt))
+    ok = re.findall(r"^\[       OK \] ", text, re.M)
+    bad = re.findall(r"^\[  FAILED  \] \S+\.\S+ \(", text, re.M)
+    shown = notes + ([text] if bad or not closing else [])
+    line = "%-28s %d passed, %d failed, %.0f s" % (suite, len(ok), len(bad),
+                                                   time.perf_counter() - started)
+    # A suite whose every try was cut short counts as one failure.
+    return line, shown, len(ok), len(bad) + (0 if closing or bad else 1)
+
+
 def run_suites(prefix, args):
     passed = failed = 0
-    for suite in suites(prefix, args.tests, args.exclude):
-        started = time.perf_counter()
-        command = prefix + [args.tests, "--gtest_filter=%s.*:-%s" % (suite, args.exclude)]
-        for attempt in range(1, ATTEMPTS + 1):
-            status, text = run(command)
-            closing = re.search(r"^\[==========\] (\d+) tests? from .* ran\.", text, re.M)
-            if closing or "[  FAILED  ]" in text:
-                break
-            print("%s: the process ended early (%s), attempt %d" % (suite, status, attempt),
-                  flush=True)
-        ok = re.findall(r"^\[       OK \] ", text, re.M)
-        bad = re.findall(r"^\[  FAILED  \] \S+\.\S+ \(", text, re.M)
-        passed += len(ok)
-        failed += len(bad)
-        if bad or not closing:
-            print(text, flush=True)
-        print("%-28s %d passed, %d failed, %.0f s" % (suite, len(ok), len(bad),
-                                                      time.perf_counter() - started), flush=True)
-        if not closing and not bad:
-            failed += 1
+    names = suites(prefix, args.tests, args.exclude)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for line, shown, ok, bad in pool.map(lambda s: run_suite(prefix, args, s), names):
+            for text in shown:
+                print(text, flush=True)
+            print(line, flush=True)
+            passed += ok
+            failed += bad
     print("%d passed, %d failed" % (passed, failed), flush=True)
     return failed == 0
 
