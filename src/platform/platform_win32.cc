@@ -40,6 +40,9 @@ void noteFailure(SystemFailure::Kind kind, uint32_t code) {
   lastFailure.store(uint64_t{static_cast<uint32_t>(kind)} << 32 | code);
 }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 // Notes the failure that `error` (a GetLastError value) tells.
 void noteError(DWORD error) {
   using Kind = SystemFailure::Kind;
@@ -50,7 +53,7 @@ void noteError(DWORD error) {
     case ERROR_DIRECTORY: kind = Kind::NOT_A_FILE; break;
     case ERROR_ACCESS_DENIED: kind = Kind::ACCESS_DENIED; break;
     case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: kind = Kind::IN_USE; break;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: case ERROR_DISK_QUOTA_EXCEEDED:
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: case kDiskQuotaExceeded:
       kind = Kind::DISK_FULL; break;
     case ERROR_FILE_TOO_LARGE: kind = Kind::TOO_LARGE; break;
     case ERROR_WRITE_PROTECT: kind = Kind::READ_ONLY; break;
