@@ -16,14 +16,25 @@ size_t stripLineEnd(char* text, size_t length) {
   return length;
 }
 
-Status readTitleLine(TextInput& in, LineBuffer* title) {
+Status readTitleLine(TextInput& in, LineBuffer* title, TitleFault* fault) {
+  TitleFault found = TitleFault::NONE;
   switch (in.readRecord(*title)) {
     case LineRead::LINE: break;
-    case LineRead::END_OF_DATA:
-    case LineRead::READ_FAILED: return ERR_TITLE_LINE;
+    case LineRead::END_OF_DATA: found = TitleFault::NO_DATA; break;
+    case LineRead::READ_FAILED: found = TitleFault::READ_FAILED; break;
     case LineRead::NO_MEMORY: return ERR_LOAD_MEMORY;
   }
-  return title->cutToText() > 0 ? SUCCESS : ERR_TITLE_LINE;
+  if (found == TitleFault::NONE) {
+    const bool lineEnded = title->size() > 0 && title->data()[title->size() - 1] == '\n';
+    const bool startsWithNul = title->size() > 0 && title->data()[0] == '\0';
+    if (!lineEnded && in.crEndsLinesBefore(static_cast<uint64_t>(in.tell()))) {
+      found = TitleFault::NO_LINE_END;
+    } else if (title->cutToText() == 0) {
+      found = startsWithNul ? TitleFault::STARTS_WITH_NUL : TitleFault::EMPTY;
+    }
+  }
+  if (fault != nullptr) *fault = found;
+  return found == TitleFault::NONE ? SUCCESS : ERR_TITLE_LINE;
 }
 
 namespace {
@@ -99,11 +110,14 @@ bool TitleFields::read(const LineBuffer& title, const Dialect& dialect) {
 }
 
 Status parseSortKey(const char* argument, const TitleFields& title, KeyTable* keys,
-                    const char* otherForm) {
+                    const char* otherForm, size_t* badLetter) {
   if (keys->keyCount() == KeyTable::kMaxKeys) return ERR_KEY_COUNT;
   SortKey key;
-  if (!typeOf(argument[0], &key.type)) return ERR_KEY_FORMAT;
-  if (!directionOf(argument[1], &key.descending)) return ERR_KEY_FORMAT;
+  const bool typed = typeOf(argument[0], &key.type);
+  if (!typed || !directionOf(argument[1], &key.descending)) {
+    if (badLetter != nullptr) *badLetter = typed ? 1 : 0;
+    return ERR_KEY_FORMAT;
+  }
 
   // The letters are ASCII, alike in every form of the argument.
   const char* names[2] = {argument + 2, otherForm != nullptr ? otherForm + 2 : nullptr};

@@ -59,11 +59,25 @@ void stripLineEnd(char* text);
 // writes a NUL over each byte it removes and returns the length left.
 size_t stripLineEnd(char* text, size_t length);
 
+// Why the title line could not be had.
+enum class TitleFault {
+  NONE,
+  NO_DATA,          // the input holds no data (empty, or 0x1A first)
+  EMPTY,            // the first line is empty
+  STARTS_WITH_NUL,  // the first line starts with a NUL byte: text in an
+                    // encoding these rules cannot read (UTF-16 without its
+                    // mark, UTF-32)
+  NO_LINE_END,      // no LF in the input, its lines ended by CR alone (old
+                    // Mac files): one title line and no data
+  READ_FAILED,      // the input cannot be read
+};
+
 // Reads the first record of `in` whole into `title`, cut to its text (see
 // LineBuffer::cutToText). Returns 0; ERR_TITLE_LINE when the read yields
-// nothing, the text is empty or the input cannot be read; ERR_LOAD_MEMORY
-// when the record does not fit in memory.
-Status readTitleLine(TextInput& in, LineBuffer* title);
+// nothing, the text is empty, the input has no LF but CR bytes between its
+// lines, or the input cannot be read, with the reason in `*fault` where
+// given; ERR_LOAD_MEMORY when the record does not fit in memory.
+Status readTitleLine(TextInput& in, LineBuffer* title, TitleFault* fault = nullptr);
 
 // The names of a title line's fields, as keys name them: each field's
 // text, cut to its first kFieldTextMax bytes.
@@ -92,7 +106,8 @@ class TitleFields {
 
 // Resolves key argument `argument` (type letter, order letter, field name)
 // against the fields of `title` and appends it to `keys`. Returns 0,
-// ERR_KEY_COUNT when `keys` is full, ERR_KEY_FORMAT for a bad letter, or
+// ERR_KEY_COUNT when `keys` is full, ERR_KEY_FORMAT for a bad letter (its
+// index in `argument`, 0 or 1, in `*badLetter` where given), or
 // ERR_KEY_FIELD when no title field equals the name. A failure leaves
 // `keys` untouched.
 //
@@ -103,7 +118,7 @@ class TitleFields {
 //  3. where the title line starts with the UTF-8 byte-order mark, the first
 //     field without those three bytes, against each name as above.
 Status parseSortKey(const char* argument, const TitleFields& title, KeyTable* keys,
-                    const char* otherForm = nullptr);
+                    const char* otherForm = nullptr, size_t* badLetter = nullptr);
 
 }  // namespace qarvel
 

@@ -67,6 +67,32 @@ TEST(ReadTitleLineTest, TakesTheFirstLine) {
   }
 }
 
+TEST(ReadTitleLineTest, SaysWhyThereIsNone) {
+  const std::vector<std::pair<std::string, TitleFault>> cases = {
+      {"", TitleFault::NO_DATA},
+      {"\x1a" "id\n", TitleFault::NO_DATA},
+      {"\r\nid\n", TitleFault::EMPTY},
+      {"\r\r", TitleFault::NO_DATA},  // no byte but CRs, which are dropped
+      {std::string("\0i\0d\0\n", 7), TitleFault::STARTS_WITH_NUL},  // UTF-16BE, no mark
+      {"id\tname\r1\tx\r2\ty\r", TitleFault::NO_LINE_END},        // old Mac line ends
+      {"id\rx", TitleFault::NO_LINE_END},
+      // A CR at the very end, or CRs before an LF, end no line of their own.
+      {"id\tname\r", TitleFault::NONE},
+      {"id\r\r", TitleFault::NONE},
+      {"id\r\nx\ry\n", TitleFault::NONE},
+  };
+  TempDir dir;
+  for (const auto& [bytes, fault] : cases) {
+    SCOPED_TRACE(bytes);
+    auto in = openText(dir, bytes);
+    LineBuffer title;
+    TitleFault found = TitleFault::READ_FAILED;
+    EXPECT_EQ(readTitleLine(*in, &title, &found),
+              fault == TitleFault::NONE ? SUCCESS : ERR_TITLE_LINE);
+    EXPECT_EQ(found, fault);
+  }
+}
+
 TEST(ReadTitleLineTest, TheDataFollowTheWholeTitle) {
   TempDir dir;
   auto in = openText(dir, std::string(5003, 't') + "\r\nnext\n");

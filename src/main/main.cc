@@ -2,8 +2,8 @@
 //
 // Sorts the data lines of a tab-separated file by up to 10 keys and writes
 // the title line and the sorted lines to a new file. Each step returns 0 or
-// a negative status; the first failure is reported and becomes the exit
-// status.
+// a negative status; the first failure is reported (messages.h) and
+// becomes the exit status.
 #include <new>
 #include <vector>
 
@@ -55,6 +55,10 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
     progress.clear();
     return reportFailure(status, path);
   };
+  auto failWith = [&](const Failure& failure) {
+    progress.clear();
+    return reportFailure(failure);
+  };
   const char* inputPath = arguments[0].path.c_str();
   const char* outputPath = arguments[1].path.c_str();
 
@@ -68,7 +72,9 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
   const bool bigEndian = encoding == Encoding::UTF16BE;
   Utf16InputFile utf16(inputFile, bigEndian);
   if (encoding != Encoding::BYTES && !utf16.whole()) {
-    return fail(ERR_INPUT_ENCODING, inputPath);
+    Failure failure(ERR_INPUT_ENCODING, inputPath);
+    failure.inputSize = inputFile.size();
+    return failWith(failure);
   }
   FileCopy input(encoding == Encoding::BYTES ? static_cast<RawInputFile&>(inputFile) : utf16);
   // Where memory for the copy or the records cannot be had after all (an
@@ -85,15 +91,24 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
   const Dialect dialect = dialectOf(inputPath, quoting);
   TextInput inputStream(input, dialect);
   LineBuffer title;
-  if (Status status = readTitleLine(inputStream, &title)) return fail(status);
+  TitleFault titleFault;
+  if (Status status = readTitleLine(inputStream, &title, &titleFault)) {
+    if (status != ERR_TITLE_LINE) return fail(status);
+    Failure failure(status);
+    failure.titleFault = titleFault;
+    failure.system = lastSystemFailure();
+    return failWith(failure);
+  }
   TitleFields titleFields;
   if (!titleFields.read(title, dialect)) return fail(ERR_LOAD_MEMORY);
   KeyTable keys;
   for (size_t i = 2; i < arguments.size(); ++i) {
     const Argument& key = arguments[i];
     const char* otherForm = key.otherText ? key.otherText->c_str() : nullptr;
-    if (Status status = parseSortKey(key.text.c_str(), titleFields, &keys, otherForm)) {
-      return fail(status);
+    size_t badLetter = 0;
+    if (Status status =
+            parseSortKey(key.text.c_str(), titleFields, &keys, otherForm, &badLetter)) {
+      return failWith(keyFailure(status, arguments, i, titleFields, badLetter));
     }
   }
   const std::string_view titleText(title.data(), title.size());
@@ -140,11 +155,20 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
 int main(int argc, char** argv) {
   prepareProcess();
   const std::vector<Argument> arguments = processArguments(argc, argv);
-  if (arguments.size() < 3) return reportFailure(ERR_ARGUMENTS);
+  if (arguments.size() < 3) {
+    Failure failure(ERR_ARGUMENTS);
+    failure.count = arguments.size();
+    return reportFailure(failure);
+  }
   const std::optional<std::string> setting = environmentVariable("QARVEL_MEMORY");
+  const MemoryFacts facts = memoryFacts();
   uint64_t budget;
-  if (!memoryBudget(setting, memoryFacts(), &budget)) {
-    return reportFailure(ERR_MEMORY_SETTING, setting->c_str());
+  if (BudgetSetting taken = memoryBudget(setting, facts, &budget);
+      taken != BudgetSetting::TAKEN) {
+    Failure failure(ERR_MEMORY_SETTING, *setting);
+    failure.budget = taken;
+    failure.machineMemory = facts.totalPhysical;
+    return reportFailure(failure);
   }
   const std::optional<std::string> quotingSetting = environmentVariable("QARVEL_QUOTING");
   bool quoting;

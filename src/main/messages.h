@@ -1,29 +1,70 @@
-// What the tool says to the user: one message line for a failure, then the
-// usage text, on standard output, each line ending CR LF. The texts are
+// What the tool says to the user when a run fails, on standard output,
+// each line ending CR LF: the status line, as it has always read; a second
+// line that says in plain words what was wrong; and, where the arguments
+// are at fault (-51, -31, -32, -33), the usage text. The texts are
 // Shift_JIS bytes, or UTF-8 where standard output is a terminal that shows
-// it (standardOutputForm).
+// it (standardOutputForm); the second line is Japanese or English, in the
+// user's language (userLanguage).
 #ifndef QARVEL_MAIN_MESSAGES_H_
 #define QARVEL_MAIN_MESSAGES_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "status/status.h"
+#include "keys/keys.h"
 #include "platform/platform.h"
+#include "runs/budget.h"
+#include "status/status.h"
 
 namespace qarvel {
+
+// A failure and what its second line names, each item where `status`
+// needs it; the others are not looked at.
+struct Failure {
+  Failure() = default;
+  explicit Failure(Status failed, std::string named = {}) : status(failed), path(std::move(named)) {}
+
+  Status status = SUCCESS;
+  // The path the status line names, or the setting's value for -52 and
+  // -53 (as Argument::path holds a path).
+  std::string path;
+  size_t count = 0;                // -51: arguments given; -33: keys given
+  size_t position = 0;             // -31, -32: the key's argument, from 1
+  std::string argument;            //   its text, as Argument::path holds it
+  size_t badLetter = 0;            // -32: the index in `argument` of the letter at fault
+  const TitleFields* title = nullptr;  // -31: the title's field names
+  std::optional<size_t> likeField;     // -31: one named alike but for case or width
+  TitleFault titleFault = TitleFault::NONE;          // -12
+  BudgetSetting budget = BudgetSetting::NOT_A_SIZE;  // -52
+  uint64_t machineMemory = 0;      // -52: the machine's memory in bytes
+  int64_t inputSize = 0;           // -17: the input's size in bytes
+  SystemFailure system;            // -11, -12, -14, -21, -22: what the system said
+};
+
+// The failure of key argument `arguments[index]` with `status` (-31, -32
+// or -33) against `title`, where parseSortKey gave `badLetter`: with the
+// argument, the count of keys, and the field named alike (by the
+// argument's text, then its other form).
+Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t index,
+                   const TitleFields& title, size_t badLetter);
 
 // Prints the usage text, three lines and an empty line, to `out` in `form`.
 void printUsage(OutputFile& out, TextForm form);
 
-// Prints the usage text on standard output, in the form it takes.
-void printUsage();
+// Prints the lines of `failure` to `out` in `form`, its second line in
+// `language`. Returns its status.
+Status reportFailure(const Failure& failure, OutputFile& out, TextForm form, Language language);
 
-// Prints the message line for `status` (with `path` where the message
-// names a path), then the usage text (printUsage), to `out` in `form`.
-// Returns `status`.
-Status reportFailure(Status status, const char* path, OutputFile& out, TextForm form);
+// The same on standard output, in its form and the user's language.
+Status reportFailure(const Failure& failure);
 
-// The same on standard output, in the form it takes.
+// The failure `status`, naming `path` where its status line names one,
+// with what the system said of the call that failed last
+// (lastSystemFailure), on standard output.
 Status reportFailure(Status status, const char* path = "");
 
 }  // namespace qarvel

@@ -13,74 +13,176 @@ namespace {
 
 using testing::MemoryOutput;
 
-std::string failure(Status status, const std::string& path) {
+std::string printed(const Failure& failure, TextForm form = TextForm::SHIFT_JIS,
+                    Language language = Language::JAPANESE) {
   MemoryOutput out;
-  reportFailure(status, path.c_str(), out, TextForm::SHIFT_JIS);
+  reportFailure(failure, out, form, language);
   return out.bytes;
+}
+
+// The lines of `text`, each without its CR LF; a text that does not end
+// in CR LF gives a last line "<cut>".
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back("<cut>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
 }
 
 // The usage text in Shift_JIS, each line ending CR LF.
 const std::string kUsage =
-    "usage\x81" "F>qarvel input_file output_file {s|l|d}{U|D]\x83t\x83" "B\x81[\x83\x8B"
+    "usage\x81" "Fqarvel input_file output_file {s|l|d|t}{U|D}\x83t\x83" "B\x81[\x83\x8B"
     "\x83h\x96\xBC\x81" "E\x81" "E\r\n"
     "\x81@\x81@\x81@\x81@\x81@s\x81" "F\x95\xB6\x8E\x9A\x97\xF1\x81" "Al\x81" "F\x90\xAE"
-    "\x90\x94\x81" "Ad\x81" "F\x95\x82\x93\xAE\x8F\xAC\x90\x94\x93_\r\n"
+    "\x90\x94\x81" "Ad\x81" "F\x95\x82\x93\xAE\x8F\xAC\x90\x94\x93_\x81" "At\x81" "F"
+    "\x93\xFA\x95t\r\n"
     "\x81@\x81@\x81@\x81@\x81@U\x81" "F\x8F\xB8\x8F\x87  \x81" "AD\x81" "F\x8D~\x8F\x87\r\n"
     "\r\n";
 
-TEST(MessagesTest, EveryStatusHasItsMessageThenTheUsage) {
-  // The head of each message up to its Japanese text, and what follows
-  // that text ("[path]" for the messages that name one).
+TEST(MessagesTest, StatusLineThenOneLineWhyThenUsageWhereTheArgumentsAreAtFault) {
+  // The head of each status line up to its Japanese text, and whether it
+  // names the path.
   struct Case {
     Status status;
     std::string head;
     bool namesPath;
+    bool usage;
   };
   const std::vector<Case> cases = {
-      {ERR_ARGUMENTS, "-51:", false},      {ERR_INPUT_OPEN, "-11:", true},
-      {ERR_TITLE_LINE, "-12:", false},     {ERR_KEY_FIELD, "-31:", false},
-      {ERR_KEY_FORMAT, "-32:", false},     {ERR_KEY_COUNT, "-33:", false},
-      {ERR_LOAD_MEMORY, "-13:", false},    {ERR_LOAD_READ, "-14:", false},
-      {ERR_OUTPUT_EXISTS, "-16:", true},
-      {ERR_OUTPUT_OPEN, "-21:", true},     {ERR_OUTPUT_WRITE, "-22:", true},
+      {ERR_ARGUMENTS, "-51:", false, true},       {ERR_MEMORY_SETTING, "-52:", true, false},
+      {ERR_QUOTING_SETTING, "-53:", true, false}, {ERR_INPUT_OPEN, "-11:", true, false},
+      {ERR_TITLE_LINE, "-12:", false, false},     {ERR_INPUT_ENCODING, "-17:", true, false},
+      {ERR_KEY_FIELD, "-31:", false, true},       {ERR_KEY_FORMAT, "-32:", false, true},
+      {ERR_KEY_COUNT, "-33:", false, true},       {ERR_LOAD_MEMORY, "-13:", false, false},
+      {ERR_LOAD_READ, "-14:", false, false},      {ERR_OUTPUT_EXISTS, "-16:", true, false},
+      {ERR_OUTPUT_OPEN, "-21:", true, false},     {ERR_OUTPUT_WRITE, "-22:", true, false},
+  };
+  for (Language language : {Language::JAPANESE, Language::ENGLISH}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.head);
+      Failure failure(c.status, "in.txt");
+      failure.argument = "sUname";
+      const std::string text = printed(failure, TextForm::SHIFT_JIS, language);
+      const std::vector<std::string> lines = linesOf(text);
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines[0].substr(0, c.head.size()), c.head);
+      EXPECT_EQ(lines[0].ends_with("[in.txt]"), c.namesPath);
+      EXPECT_FALSE(lines[1].empty());
+      EXPECT_EQ(lines.size(), c.usage ? 6u : 2u);
+      if (c.usage) {
+        EXPECT_EQ(text.substr(text.size() - kUsage.size()), kUsage);
+      }
+    }
+  }
+  // The status line as it has always read, to the byte.
+  EXPECT_EQ(linesOf(printed(Failure(ERR_KEY_FORMAT)))[0],
+            "-32:\x83\x5C\x81[\x83g\x88\xF8\x90\x94\x83`\x83" "F\x83" "b\x83N\x83G\x83\x89\x81[");
+}
+
+TEST(MessagesTest, TheSecondLineInEachFormAndLanguage) {
+  Failure failure(ERR_INPUT_OPEN, "in.txt");
+  failure.system = {SystemFailure::Kind::NOT_FOUND, 2};
+  EXPECT_EQ(printed(failure, TextForm::UTF8),
+            "-11:インプットファイルオープンエラー[in.txt]\r\n"
+            "入力ファイルを開けません：ファイルかフォルダがありません\r\n");
+  EXPECT_EQ(linesOf(printed(failure))[1],
+            "\x93\xFC\x97\xCD\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9"
+            "\x82\xF1\x81" "F\x83t\x83@\x83" "C\x83\x8B\x82\xA9\x83t\x83H\x83\x8B\x83_\x82"
+            "\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1");
+  EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8, Language::ENGLISH))[1],
+            "cannot open the input file: no such file or folder");
+  // A reason the tool has no words for gives the system's code.
+  failure.system = {SystemFailure::Kind::OTHER, 1117};
+  EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8, Language::ENGLISH))[1],
+            "cannot open the input file: system error 1117");
+}
+
+TEST(MessagesTest, AKeyAtFaultIsNamedWithWhatWasWrong) {
+  const TitleFields title("id\tname\tcity\tage");
+  const std::vector<Argument> arguments = {
+      {"in.txt", "in.txt", {}},    {"out.txt", "out.txt", {}}, {"sUname", "sUname", {}},
+      {"sUCity", "sUCity", {}},    {"sUtown", "sUtown", {}},   {"xUname", "xUname", {}},
+      {"sXname", "sXname", {}},    {"s", "s", {}},
+      {"\xE3\x81\x82Uname", "\xE3\x81\x82Uname", {}},  // あUname
+  };
+  struct Case {
+    Status status;
+    size_t index;
+    size_t badLetter;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {ERR_KEY_FIELD, 3, 0,
+       "argument 4, \"sUCity\": the title line has no field \"City\"; did you mean \"city\" "
+       "(it differs in case or width)? its fields: id, name, city, age"},
+      {ERR_KEY_FIELD, 4, 0,
+       "argument 5, \"sUtown\": the title line has no field \"town\"; its fields: id, name, "
+       "city, age"},
+      {ERR_KEY_FORMAT, 5, 0,
+       "argument 6, \"xUname\": its first letter, \"x\", is no type letter; a type is s "
+       "(text), l (integer), d (real) or t (date), in either case"},
+      {ERR_KEY_FORMAT, 6, 1,
+       "argument 7, \"sXname\": its second letter, \"X\", is no order letter; an order is U "
+       "(ascending) or D (descending), in either case"},
+      {ERR_KEY_FORMAT, 7, 1,
+       "argument 8, \"s\", is too short: a key is a type letter, an order letter and a field "
+       "name, written together (sUname)"},
+      {ERR_KEY_FORMAT, 8, 0,
+       "argument 9, \"\xE3\x81\x82Uname\": its first letter, \"\xE3\x81\x82\", is no type "
+       "letter; a type is s (text), l (integer), d (real) or t (date), in either case"},
+      {ERR_KEY_COUNT, 2, 0, "7 keys given; there can be at most 10"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.head);
-    std::string text = failure(c.status, "in.txt");
-    ASSERT_GT(text.size(), kUsage.size());
-    EXPECT_EQ(text.substr(0, c.head.size()), c.head);
-    EXPECT_EQ(text.substr(text.size() - kUsage.size()), kUsage);
-    std::string line = text.substr(0, text.size() - kUsage.size());
-    EXPECT_EQ(line.find("\r\n"), line.size() - 2) << "one line";
-    EXPECT_EQ(line.find("[in.txt]\r\n") != std::string::npos, c.namesPath);
+    SCOPED_TRACE(c.line);
+    const Failure failure = keyFailure(c.status, arguments, c.index, title, c.badLetter);
+    EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8, Language::ENGLISH))[1], c.line);
   }
-  // Each message's Japanese text, as the user reads it.
-  EXPECT_EQ(failure(ERR_KEY_FORMAT, ""),
-            "-32:\x83\x5C\x81[\x83g\x88\xF8\x90\x94\x83`\x83" "F\x83" "b\x83N\x83G\x83\x89\x81[\r\n" +
-                kUsage);
+  // The same in Japanese.
+  EXPECT_EQ(linesOf(printed(keyFailure(ERR_KEY_FIELD, arguments, 3, title, 0), TextForm::UTF8))[1],
+            "4番目の引数「sUCity」：タイトル行にフィールド「City」がありません。「city」のこと"
+            "ですか（大文字・小文字か全角・半角が違います）。タイトル行のフィールド：id、name、"
+            "city、age");
+}
+
+TEST(MessagesTest, LongNamesAndTitlesAreCutToOneLineInWholeCharacters) {
+  // 表 is 0x95 0x5C in Shift_JIS: its second byte must not be cut off.
+  std::string title;
+  for (int f = 0; f < 30; ++f) {
+    if (f > 0) title += '\t';
+    title += "\x95\x5C" + std::to_string(f) + std::string(25, 'x');
+  }
+  const TitleFields fields(title.c_str());
+  const std::string longKey = "sU" + std::string(1000, 'k');
+  const std::vector<Argument> arguments = {
+      {"in.txt", "in.txt", {}}, {"out.txt", "out.txt", {}}, {longKey, longKey, {}}};
+  const Failure failure = keyFailure(ERR_KEY_FIELD, arguments, 2, fields, 0);
+  const std::string line = linesOf(printed(failure, TextForm::SHIFT_JIS, Language::ENGLISH))[1];
+  EXPECT_LT(line.size(), 400u);
+  EXPECT_NE(line.find(std::string(10, 'k') + "\x81\x63"), std::string::npos) << "the key cut";
+  EXPECT_NE(line.find("its fields: \x95\x5C" "0xxx"), std::string::npos);
+  EXPECT_TRUE(line.ends_with("\x81\x63")) << "the names cut";
+  EXPECT_EQ(line.find("\x95\x5C" "29"), std::string::npos);
+  // A title line's field may hold a line end (in quotes): the line stays one.
+  const TitleFields quoted("a\nb");
+  const Failure inQuotes = keyFailure(ERR_KEY_FIELD, arguments, 2, quoted, 0);
+  EXPECT_EQ(linesOf(printed(inQuotes)).size(), 6u);
 }
 
 TEST(MessagesTest, TheCodeAndThePathGoInWhole) {
   // A code that no step returns still prints in full.
-  MemoryOutput out;
-  reportFailure(static_cast<Status>(INT32_MIN), "", out, TextForm::SHIFT_JIS);
-  EXPECT_EQ(out.bytes.substr(0, 12), "-2147483648:");
+  EXPECT_EQ(printed(Failure(static_cast<Status>(INT32_MIN))).substr(0, 12), "-2147483648:");
   // A path longer than the message buffer arrives whole.
   const std::string path(10000, 'p');
-  std::string text = failure(ERR_OUTPUT_EXISTS, path);
-  EXPECT_NE(text.find("[" + path + "]\r\n"), std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - kUsage.size()), kUsage);
-}
-
-TEST(MessagesTest, TheUtf8FormForATerminal) {
-  MemoryOutput out;
-  reportFailure(ERR_INPUT_OPEN, "in.txt", out, TextForm::UTF8);
-  EXPECT_EQ(out.bytes,
-            "-11:インプットファイルオープンエラー[in.txt]\r\n"
-            "usage：>qarvel input_file output_file {s|l|d}{U|D]フィールド名・・\r\n"
-            "　　　　　s：文字列、l：整数、d：浮動小数点\r\n"
-            "　　　　　U：昇順  、D：降順\r\n"
-            "\r\n");
+  EXPECT_EQ(linesOf(printed(Failure(ERR_OUTPUT_EXISTS, path)))[0].substr(4 + 34),
+            "[" + path + "]");
 }
 
 TEST(MessagesTest, UTF8GoesOutInWholeCharacters) {
@@ -93,7 +195,7 @@ TEST(MessagesTest, UTF8GoesOutInWholeCharacters) {
       for (int i = 0; i < 3000; ++i) s += "\xE8\xA1\xA8";  // 表
       return s;
     }();
-    reportFailure(ERR_OUTPUT_OPEN, path.c_str(), out, TextForm::UTF8);
+    reportFailure(Failure(ERR_OUTPUT_OPEN, path), out, TextForm::UTF8, Language::JAPANESE);
     EXPECT_NE(out.bytes.find("[" + path + "]"), std::string::npos);
     ASSERT_GT(out.writes.size(), 1u);
     for (const std::string& chunk : out.writes) {

@@ -6,7 +6,9 @@
 // which.
 //
 // A new platform provides, in one file of its own:
-//  - prepareProcess, processArguments, standardOutputForm, pathForMessage;
+//  - prepareProcess, processArguments, standardOutputForm, pathForMessage,
+//    inputTextForMessage, userLanguage, lastSystemFailure (each failing
+//    file call notes its failure);
 //  - ScopedHandle::close, for the handles of its own open calls, and its
 //    own notion of a valid handle: only those reach ScopedHandle::reset;
 //  - InputFile::open, readAt and size: a regular file only, read at 64-bit
@@ -78,6 +80,52 @@ TextForm standardOutputForm();
 // in SHIFT_JIS form, in the system code page with ? for a character that
 // the code page lacks, and in UTF8 form as typed.
 std::string pathForMessage(const char* path, TextForm form);
+
+// Text read from the input (a field name of the title line) as a message
+// in `form` shows it. SHIFT_JIS: the bytes as they are, but on Windows a
+// text that is UTF-8 (and not ASCII alone) in the system code page, with ?
+// for a character that the code page lacks. UTF8: a text that is UTF-8 as
+// it is; any other, on Windows, read in the system code page; on POSIX
+// each byte that starts no UTF-8 character shown as ?.
+std::string inputTextForMessage(std::string_view text, TextForm form);
+
+// The language the user reads, for the explaining lines of the messages:
+// POSIX: the first of LC_ALL, LC_MESSAGES and LANG that is set and not
+// empty; ENGLISH where that names a language other than Japanese ("en_US",
+// "de_DE.UTF-8"), JAPANESE where it is Japanese ("ja_JP.UTF-8"), "C" or
+// "POSIX", or none is set. Windows: the user's interface language,
+// JAPANESE where it is Japanese, else ENGLISH.
+enum class Language { JAPANESE, ENGLISH };
+Language userLanguage();
+
+// Why a call of this header failed, as the system told it: the kind the
+// tool explains in its own words, and the system's own code (errno on
+// POSIX, GetLastError on Windows; 0 where the failure is the tool's rule,
+// as for NOT_A_FILE).
+struct SystemFailure {
+  enum class Kind {
+    NONE,           // no call has failed
+    NOT_FOUND,      // the file or its folder does not exist
+    NOT_A_FILE,     // a folder, pipe, terminal or device, not a file
+    ACCESS_DENIED,  // no permission
+    IN_USE,         // another program holds the file
+    DISK_FULL,      // no room left on the disk, or the user's quota used up
+    TOO_LARGE,      // past a file-size limit
+    READ_ONLY,      // the file system or medium takes no writes
+    PATH_TAKEN,     // something appeared at the output path meanwhile
+    NO_MEMORY,      // the system had no memory for the call
+    BAD_NAME,       // the path is no name the system takes
+    OTHER,          // anything else: the code tells
+  };
+  Kind kind = Kind::NONE;
+  uint32_t code = 0;
+};
+
+// The failure of the call of this header that failed last, from any
+// thread: InputFile::open and readAt, TemporaryFile's and NewFile's
+// create, append, write and place. Failures a call gets past itself (a
+// file system without unnamed files) are not noted.
+SystemFailure lastSystemFailure();
 
 // An open file of the platform (a descriptor, a handle) that closes itself.
 // It knows no "no handle" value of its own: what is a valid handle is the

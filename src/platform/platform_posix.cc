@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 
 #include "platform/platform.h"
 #include "platform/new_name.h"
+#include "platform/utf8.h"
 
 // Older C library headers lack the Linux 5.14 advice; the kernel refuses
 // what it does not know, which is harmless here.
@@ -45,6 +47,33 @@ bool writeAll(int fd, const char* data, size_t n) {
 }
 
 int fdOf(intptr_t handle) { return static_cast<int>(handle); }
+
+// The failure lastSystemFailure tells: its kind above its code.
+std::atomic<uint64_t> lastFailure{0};
+
+void noteFailure(SystemFailure::Kind kind, uint32_t code) {
+  lastFailure.store(uint64_t{static_cast<uint32_t>(kind)} << 32 | code);
+}
+
+// Notes the failure that `error` (an errno value) tells.
+void noteError(int error) {
+  using Kind = SystemFailure::Kind;
+  Kind kind = Kind::OTHER;
+  switch (error) {
+    case ENOENT: case ENOTDIR: kind = Kind::NOT_FOUND; break;
+    case EISDIR: kind = Kind::NOT_A_FILE; break;
+    case EACCES: case EPERM: kind = Kind::ACCESS_DENIED; break;
+    case EBUSY: case ETXTBSY: kind = Kind::IN_USE; break;
+    case ENOSPC: case EDQUOT: kind = Kind::DISK_FULL; break;
+    case EFBIG: kind = Kind::TOO_LARGE; break;
+    case EROFS: kind = Kind::READ_ONLY; break;
+    case EEXIST: kind = Kind::PATH_TAKEN; break;
+    case ENOMEM: kind = Kind::NO_MEMORY; break;
+    case ENAMETOOLONG: kind = Kind::BAD_NAME; break;
+    default: break;
+  }
+  noteFailure(kind, static_cast<uint32_t>(error));
+}
 
 // The large pages that buffers are laid on.
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
@@ -102,13 +131,61 @@ TextForm standardOutputForm() {
 
 std::string pathForMessage(const char* path, TextForm) { return path; }
 
+std::string inputTextForMessage(std::string_view text, TextForm form) {
+  if (form == TextForm::SHIFT_JIS) return std::string(text);
+  std::string shown;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = utf8SequenceLength(static_cast<unsigned char>(text[i]));
+    bool whole = length > 0 && i + length <= text.size();
+    for (size_t k = 1; whole && k < length; ++k) {
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (whole) {
+      shown.append(text.substr(i, length));
+      i += length;
+    } else {
+      shown += '?';
+      ++i;
+    }
+  }
+  return shown;
+}
+
+Language userLanguage() {
+  // The variables that choose the language of messages, as setlocale
+  // reads them for LC_MESSAGES.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* locale = getenv(name);
+    if (locale == nullptr || *locale == '\0') continue;
+    const std::string_view value = locale;
+    const bool japanese = value.starts_with("ja") || value == "C" || value == "POSIX" ||
+                          value.starts_with("C.");
+    return japanese ? Language::JAPANESE : Language::ENGLISH;
+  }
+  return Language::JAPANESE;
+}
+
+SystemFailure lastSystemFailure() {
+  const uint64_t failure = lastFailure.load();
+  return {static_cast<SystemFailure::Kind>(failure >> 32), static_cast<uint32_t>(failure)};
+}
+
 bool InputFile::open(const char* path) {
   close();
   // O_NONBLOCK: opening a FIFO that has no writer returns at once.
   int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    noteError(errno);
+    return false;
+  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    noteError(errno);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    noteFailure(SystemFailure::Kind::NOT_A_FILE, 0);
     ::close(fd);
     return false;
   }
@@ -131,6 +208,7 @@ int64_t readAtOffset(int fd, uint64_t offset, char* buffer, size_t n) {
     ssize_t got = pread(fd, buffer + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
+      noteError(errno);
       return -1;
     }
     if (got == 0) break;
@@ -168,11 +246,15 @@ bool TemporaryFile::create(const char* folder) {
       return fd >= 0 ? Creation::CREATED : errno == EEXIST ? Creation::NAME_TAKEN : Creation::FAILED;
     });
     if (fd >= 0 && unlink(name.c_str()) != 0) {
+      noteError(errno);
       ::close(fd);
       return false;
     }
   }
-  if (fd < 0) return false;
+  if (fd < 0) {
+    noteError(errno);
+    return false;
+  }
   handle_.reset(fd);
   return true;
 }
@@ -183,9 +265,13 @@ bool TemporaryFile::append(const char* data, size_t n) {
     ssize_t put = pwrite(fd, data, n, static_cast<off_t>(appended_));
     if (put < 0) {
       if (errno == EINTR) continue;
+      noteError(errno);
       return false;
     }
-    if (put == 0) return false;
+    if (put == 0) {
+      noteFailure(SystemFailure::Kind::OTHER, 0);
+      return false;
+    }
     data += put;
     n -= static_cast<size_t>(put);
     appended_ += static_cast<uint64_t>(put);
@@ -232,7 +318,10 @@ int createHiddenFile(const std::string& folder, std::string* name) {
 bool NewFile::create(const char* path) {
   discard();
   const std::string folder = folderOf(path);
-  if (folder.empty()) return false;
+  if (folder.empty()) {
+    noteFailure(SystemFailure::Kind::BAD_NAME, 0);
+    return false;
+  }
   path_ = path;
   temporary_.clear();
   // An unnamed file is named at the end through /proc (a link from a
@@ -247,13 +336,18 @@ bool NewFile::create(const char* path) {
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     fd = createHiddenFile(folder, &temporary_);
   }
-  if (fd < 0) return false;
+  if (fd < 0) {
+    noteError(errno);
+    return false;
+  }
   handle_.reset(fd);
   return true;
 }
 
 bool NewFile::write(const char* data, size_t n) {
-  return writeAll(fdOf(handle_.get()), data, n);
+  if (writeAll(fdOf(handle_.get()), data, n)) return true;
+  noteError(errno);
+  return false;
 }
 
 NewFile::Placing NewFile::place() {
@@ -280,10 +374,12 @@ NewFile::Placing NewFile::place() {
     if (placed) temporary_.clear();
   }
   if (!placed) {
+    noteError(errno);
     discard();
     return Placing::PATH_TAKEN;
   }
   if (!handle_.close()) {
+    noteError(errno);
     // The file is at its path, and is not whole.
     unlink(path_.c_str());
     return Placing::WRITE_FAILED;

@@ -119,7 +119,8 @@ TEST(PosixTemporaryFileTest, AppendFailsPastTheFileSizeLimit) {
     const std::string data(4096, 'x');
     if (!file.create(dir.path("").c_str())) return 3;
     if (!file.append(data.data(), data.size())) return 4;
-    return file.append("y", 1) ? 5 : 0;
+    if (file.append("y", 1)) return 5;
+    return lastSystemFailure().kind == SystemFailure::Kind::TOO_LARGE ? 0 : 6;
   });
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -196,6 +197,46 @@ TEST(PosixStandardErrorTest, ATerminalOrBytesAsTheyAre) {
   withStandardError(side, [] { EXPECT_TRUE(standardErrorIsTerminal()); });
   ::close(side);
   ::close(terminal);
+}
+
+TEST(PosixLanguageTest, EnglishWhereTheLocaleNamesAnotherLanguage) {
+  struct Case {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    Language language;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, nullptr, nullptr, Language::JAPANESE},
+      {nullptr, nullptr, "ja_JP.UTF-8", Language::JAPANESE},
+      {nullptr, nullptr, "en_US.UTF-8", Language::ENGLISH},
+      {nullptr, nullptr, "C", Language::JAPANESE},
+      {nullptr, nullptr, "C.UTF-8", Language::JAPANESE},
+      {nullptr, "de_DE", "ja_JP.UTF-8", Language::ENGLISH},
+      {"ja_JP.eucJP", "de_DE", "en_US", Language::JAPANESE},
+      {"", "", "fr_FR", Language::ENGLISH},  // empty ones do not count
+  };
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::optional<std::string>> kept;
+  for (const char* name : names) kept.push_back(environmentVariable(name));
+  for (const Case& c : cases) {
+    const char* values[] = {c.all, c.messages, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] != nullptr) {
+        setenv(names[i], values[i], 1);
+      } else {
+        unsetenv(names[i]);
+      }
+    }
+    EXPECT_EQ(userLanguage(), c.language) << (c.lang ? c.lang : "none");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (kept[i]) {
+      setenv(names[i], kept[i]->c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
 }
 
 TEST(PosixEnvironmentTest, TheBytesAsTheyAreOrNone) {

@@ -143,6 +143,26 @@ TEST(InputFileTest, OpensFilesOnly) {
   }
 }
 
+TEST(SystemFailureTest, AFailingCallTellsWhy) {
+  using Kind = SystemFailure::Kind;
+  TempDir dir;
+  std::filesystem::create_directory(dir.path("folder"));
+  InputFile file;
+  ASSERT_FALSE(file.open(dir.path("missing.txt").c_str()));
+  EXPECT_EQ(lastSystemFailure().kind, Kind::NOT_FOUND);
+  EXPECT_NE(lastSystemFailure().code, 0u);
+  ASSERT_FALSE(file.open(dir.path("folder").c_str()));
+  EXPECT_EQ(lastSystemFailure().kind, Kind::NOT_A_FILE);
+  NewFile out;
+  ASSERT_FALSE(out.create(dir.path("no/such/out.txt").c_str()));
+  EXPECT_EQ(lastSystemFailure().kind, Kind::NOT_FOUND);
+  // Something put at the output path meanwhile.
+  ASSERT_TRUE(out.create(dir.path("out.txt").c_str()));
+  dir.write("out.txt", "keep");
+  EXPECT_EQ(out.place(), NewFile::Placing::PATH_TAKEN);
+  EXPECT_EQ(lastSystemFailure().kind, Kind::PATH_TAKEN);
+}
+
 TEST(TemporaryFileTest, ReadsBackWhatWasAppendedAndLeavesNothing) {
   TempDir dir;
   const std::string folder = folderOf(dir.path("out.txt").c_str());

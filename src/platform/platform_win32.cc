@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,41 @@ bool writeAll(HANDLE handle, const char* data, size_t n) {
 }
 
 HANDLE toHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The failure lastSystemFailure tells: its kind above its code.
+std::atomic<uint64_t> lastFailure{0};
+
+void noteFailure(SystemFailure::Kind kind, uint32_t code) {
+  lastFailure.store(uint64_t{static_cast<uint32_t>(kind)} << 32 | code);
+}
+
+// ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+// Notes the failure that `error` (a GetLastError value) tells.
+void noteError(DWORD error) {
+  using Kind = SystemFailure::Kind;
+  Kind kind = Kind::OTHER;
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME: kind = Kind::NOT_FOUND; break;
+    case ERROR_DIRECTORY: kind = Kind::NOT_A_FILE; break;
+    case ERROR_ACCESS_DENIED: kind = Kind::ACCESS_DENIED; break;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: kind = Kind::IN_USE; break;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: case kDiskQuotaExceeded:
+      kind = Kind::DISK_FULL; break;
+    case ERROR_FILE_TOO_LARGE: kind = Kind::TOO_LARGE; break;
+    case ERROR_WRITE_PROTECT: kind = Kind::READ_ONLY; break;
+    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: kind = Kind::PATH_TAKEN; break;
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: kind = Kind::NO_MEMORY; break;
+    case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_FILENAME_EXCED_RANGE:
+      kind = Kind::BAD_NAME; break;
+    default: break;
+  }
+  noteFailure(kind, static_cast<uint32_t>(error));
+}
+
+void noteLastError() { noteError(GetLastError()); }
 
 const wchar_t* asWide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -105,6 +141,46 @@ TextForm standardOutputForm() {
                                                                 : TextForm::SHIFT_JIS;
 }
 
+namespace {
+
+// Whether `text` is UTF-8 and holds a character beyond ASCII.
+bool isUtf8BeyondAscii(std::string_view text) {
+  std::u16string utf16;
+  return windows::toUtf16(text, &utf16) &&
+         std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+}  // namespace
+
+std::string inputTextForMessage(std::string_view text, TextForm form) {
+  if (form == TextForm::SHIFT_JIS) {
+    if (!isUtf8BeyondAscii(text)) return std::string(text);
+    std::u16string utf16;
+    windows::toUtf16(text, &utf16);
+    std::string shown;
+    return toCodePage(utf16, false, &shown) ? shown : std::string(text);
+  }
+  std::u16string utf16;
+  if (text.empty() || windows::toUtf16(text, &utf16)) return std::string(text);
+  const int length = static_cast<int>(text.size());
+  const int need = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  if (need <= 0) return std::string(text);
+  utf16.assign(static_cast<size_t>(need), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), length, reinterpret_cast<wchar_t*>(utf16.data()),
+                      need);
+  return windows::toUtf8(utf16);
+}
+
+Language userLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::JAPANESE
+                                                                    : Language::ENGLISH;
+}
+
+SystemFailure lastSystemFailure() {
+  const uint64_t failure = lastFailure.load();
+  return {static_cast<SystemFailure::Kind>(failure >> 32), static_cast<uint32_t>(failure)};
+}
+
 std::string pathForMessage(const char* path, TextForm form) {
   if (form == TextForm::UTF8) return path;
   std::u16string utf16;
@@ -132,16 +208,31 @@ std::string pathForMessage(const char* path, TextForm form) {
 bool InputFile::open(const char* path) {
   close();
   std::u16string name;
-  if (!systemPath(path, &name)) return false;
+  if (!systemPath(path, &name)) {
+    noteFailure(SystemFailure::Kind::BAD_NAME, 0);
+    return false;
+  }
   HANDLE handle = CreateFileW(asWide(name), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A folder refuses to be opened as a file with "access denied".
+    const DWORD attributes = GetFileAttributesW(asWide(name));
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      noteFailure(SystemFailure::Kind::NOT_A_FILE, 0);
+    } else {
+      noteError(error);
+    }
+    return false;
+  }
   // Only a file on disk: no pipe, console or other device.
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(handle) != FILE_TYPE_DISK ||
       !GetFileInformationByHandle(handle, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    noteFailure(SystemFailure::Kind::NOT_A_FILE, 0);
     CloseHandle(handle);
     return false;
   }
@@ -170,6 +261,7 @@ int64_t readAtOffset(HANDLE handle, uint64_t offset, char* buffer, size_t n) {
     DWORD got = 0;
     if (!ReadFile(handle, buffer + done, want, &got, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
+      noteLastError();
       return -1;
     }
     if (got == 0) break;
@@ -196,7 +288,10 @@ int64_t InputFile::size() { return sizeOf(toHandle(handle_.get())); }
 bool TemporaryFile::create(const char* folder) {
   close();
   std::u16string where;
-  if (!systemPath(folder, &where)) return false;
+  if (!systemPath(folder, &where)) {
+    noteFailure(SystemFailure::Kind::BAD_NAME, 0);
+    return false;
+  }
   if (where.back() != u'\\') where += u'\\';
   // Deleted when its handle closes, which a process that is killed closes
   // too; others may open it only to delete it. Hidden and temporary: kept
@@ -208,7 +303,9 @@ bool TemporaryFile::create(const char* folder) {
         CREATE_NEW,
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      return GetLastError() == ERROR_FILE_EXISTS ? Creation::NAME_TAKEN : Creation::FAILED;
+      if (GetLastError() == ERROR_FILE_EXISTS) return Creation::NAME_TAKEN;
+      noteLastError();
+      return Creation::FAILED;
     }
     handle_.reset(reinterpret_cast<intptr_t>(handle));
     return Creation::CREATED;
@@ -224,7 +321,10 @@ bool TemporaryFile::append(const char* data, size_t n) {
     at.OffsetHigh = static_cast<DWORD>(appended_ >> 32);
     DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
     DWORD put = 0;
-    if (!WriteFile(handle, data, chunk, &put, &at) || put == 0) return false;
+    if (!WriteFile(handle, data, chunk, &put, &at) || put == 0) {
+      noteLastError();
+      return false;
+    }
     data += put;
     n -= put;
     appended_ += put;
@@ -295,9 +395,15 @@ bool NewFile::create(const char* path) {
   // A name with a colon in its last part is a stream inside a file, which
   // may exist: creating it would change that file.
   std::u16string target;
-  if (windows::namesAStream(path) || !systemPath(path, &target)) return false;
+  if (windows::namesAStream(path) || !systemPath(path, &target)) {
+    noteFailure(SystemFailure::Kind::BAD_NAME, 0);
+    return false;
+  }
   const size_t slash = target.find_last_of(u'\\');
-  if (slash == std::u16string::npos || slash + 1 == target.size()) return false;
+  if (slash == std::u16string::npos || slash + 1 == target.size()) {
+    noteFailure(SystemFailure::Kind::BAD_NAME, 0);
+    return false;
+  }
   // A hidden file of a new name beside the output, until it is whole. It is
   // delete-pending all that time: however the process ends, closing its
   // handle removes it. DELETE access lets the handle mark it so and rename
@@ -308,7 +414,9 @@ bool NewFile::create(const char* path) {
     HANDLE handle = CreateFileW(asWide(temporary), GENERIC_WRITE | DELETE, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      return GetLastError() == ERROR_FILE_EXISTS ? Creation::NAME_TAKEN : Creation::FAILED;
+      if (GetLastError() == ERROR_FILE_EXISTS) return Creation::NAME_TAKEN;
+      noteLastError();
+      return Creation::FAILED;
     }
     handle_.reset(reinterpret_cast<intptr_t>(handle));
     path_ = windows::toUtf8(target);
@@ -321,7 +429,9 @@ bool NewFile::create(const char* path) {
 }
 
 bool NewFile::write(const char* data, size_t n) {
-  return writeAll(toHandle(handle_.get()), data, n);
+  if (writeAll(toHandle(handle_.get()), data, n)) return true;
+  noteLastError();
+  return false;
 }
 
 NewFile::Placing NewFile::place() {
@@ -336,11 +446,13 @@ NewFile::Placing NewFile::place() {
   if (!SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) ||
       !setDeletePending(handle, false) ||
       !renameWithoutReplacing(handle, utf16Of(path_))) {
+    noteLastError();
     discard();
     return Placing::PATH_TAKEN;
   }
   temporary_.clear();
   if (!handle_.close()) {
+    noteLastError();
     // The file is at its path, and is not whole.
     DeleteFileW(asWide(utf16Of(path_)));
     return Placing::WRITE_FAILED;

@@ -52,6 +52,21 @@ TEST(Win32PathsTest, NamesOutsideTheCodePageReachTheirOwnFile) {
   }
 }
 
+TEST(Win32SystemFailureTest, AFileAnotherProgramHoldsIsInUse) {
+  TempDir dir;
+  dir.write("in.txt", "k\r\n");
+  const std::u16string path = u"" + native(dir, "in.txt").u16string();
+  // Held with no sharing, as an editor may hold it.
+  HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  InputFile in;
+  EXPECT_FALSE(in.open(dir.path("in.txt").c_str()));
+  EXPECT_EQ(lastSystemFailure().kind, SystemFailure::Kind::IN_USE);
+  EXPECT_EQ(lastSystemFailure().code, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
+  CloseHandle(held);
+}
+
 TEST(Win32PathsTest, PathsLongerThan260Characters) {
   TempDir dir;
   std::string folder = dir.path("");

@@ -172,6 +172,24 @@ size_t LineBuffer::cutToText() {
   return length;
 }
 
+bool TextInput::crEndsLinesBefore(uint64_t end) {
+  char bytes[4096];
+  bool crBefore = false;  // the byte before this stretch was a CR
+  bool loneCr = false;
+  for (uint64_t at = 0; at < end;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof bytes, end - at));
+    const int64_t got = file_.readAt(at, bytes, want);
+    if (got <= 0) return false;
+    for (int64_t i = 0; i < got; ++i) {
+      if (bytes[i] == '\n') return false;
+      if (crBefore && bytes[i] != '\r') loneCr = true;
+      crBefore = bytes[i] == '\r';
+    }
+    at += static_cast<uint64_t>(got);
+  }
+  return loneCr;
+}
+
 LineRead TextInput::readLine(LineBuffer& line) {
   line.size_ = 0;
   line.firstNul_ = SIZE_MAX;

@@ -107,6 +107,12 @@ class TextInput {
   // The position of the next byte readLine will look at.
   int64_t tell() const { return windowOffset_ + static_cast<int64_t>(next_); }
 
+  // Whether the file's bytes before `end` hold a CR followed by a byte
+  // other than CR and LF, and no LF: lines ended by CR alone, as old Mac
+  // files end them, which these rules run together into one. False too
+  // when the bytes cannot be read.
+  bool crEndsLinesBefore(uint64_t end);
+
   // The size of the file as it was first asked for, or 0 when it cannot
   // be told.
   uint64_t fileSize() {

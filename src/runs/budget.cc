@@ -44,15 +44,18 @@ uint64_t defaultBudget(const MemoryFacts& facts) {
   return std::max(budget, kMinimumBudget);
 }
 
-bool memoryBudget(const std::optional<std::string>& setting, const MemoryFacts& facts,
-                  uint64_t* budget) {
+BudgetSetting memoryBudget(const std::optional<std::string>& setting, const MemoryFacts& facts,
+                           uint64_t* budget) {
   if (!setting) {
     *budget = defaultBudget(facts);
-    return true;
+    return BudgetSetting::TAKEN;
   }
-  if (!parseMemorySize(*setting, budget)) return false;
-  *budget = std::max(*budget, kMinimumBudget);
-  return true;
+  uint64_t size;
+  if (!parseMemorySize(*setting, &size)) return BudgetSetting::NOT_A_SIZE;
+  if (size == 0) return BudgetSetting::ZERO;
+  if (facts.totalPhysical != 0 && size > facts.totalPhysical) return BudgetSetting::ABOVE_MEMORY;
+  *budget = std::max(size, kMinimumBudget);
+  return BudgetSetting::TAKEN;
 }
 
 }  // namespace qarvel

@@ -31,10 +31,21 @@ constexpr uint64_t kThreadRoom = uint64_t{4} << 20;
 // never below kMinimumBudget.
 uint64_t defaultBudget(const MemoryFacts& facts);
 
+// What becomes of a QARVEL_MEMORY setting.
+enum class BudgetSetting {
+  TAKEN,         // the budget is set
+  NOT_A_SIZE,    // the value is no size parseMemorySize reads
+  ZERO,          // 0 bytes, which no run can sort in
+  ABOVE_MEMORY,  // more than the machine's physical memory
+};
+
 // The budget of the run: `setting` (QARVEL_MEMORY's value) where given,
-// else the default for `facts`. False when the setting does not parse.
-bool memoryBudget(const std::optional<std::string>& setting, const MemoryFacts& facts,
-                  uint64_t* budget);
+// at least kMinimumBudget, else the default for `facts`. A setting of 0,
+// or above the machine's physical memory where `facts` tells it, is
+// refused: a larger budget would only make the system swap, or end the
+// run when the memory is touched. Sets `*budget` only when TAKEN.
+BudgetSetting memoryBudget(const std::optional<std::string>& setting, const MemoryFacts& facts,
+                           uint64_t* budget);
 
 }  // namespace qarvel
 

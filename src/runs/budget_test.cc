@@ -38,21 +38,37 @@ TEST(MemoryBudgetTest, TheSettingOrTheMachinesShare) {
   const uint64_t gib = uint64_t{1} << 30;
   const MemoryFacts facts = {16 * gib, 10 * gib, 0};
   uint64_t budget;
-  ASSERT_TRUE(memoryBudget(std::nullopt, facts, &budget));
+  ASSERT_EQ(memoryBudget(std::nullopt, facts, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, 10 * gib);  // what is free
-  ASSERT_TRUE(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 0}, &budget));
+  ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 0}, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, 12 * gib);  // three quarters of all
-  ASSERT_TRUE(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 2 * gib}, &budget));
+  ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 2 * gib}, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, gib - kThreadRoom / 2);  // half the address space the threads leave
-  ASSERT_TRUE(memoryBudget(std::nullopt, {16 * gib, 15 * gib, kThreadRoom}, &budget));
+  ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, kThreadRoom}, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, kMinimumBudget);
-  ASSERT_TRUE(memoryBudget(std::nullopt, {0, 0, 0}, &budget));
+  ASSERT_EQ(memoryBudget(std::nullopt, {0, 0, 0}, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, UINT64_MAX);
-  ASSERT_TRUE(memoryBudget(std::string("256M"), facts, &budget));
+  ASSERT_EQ(memoryBudget(std::string("256M"), facts, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, uint64_t{256} << 20);
-  ASSERT_TRUE(memoryBudget(std::string("1k"), facts, &budget));
+  ASSERT_EQ(memoryBudget(std::string("1k"), facts, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, kMinimumBudget);
-  EXPECT_FALSE(memoryBudget(std::string("lots"), facts, &budget));
+  EXPECT_EQ(memoryBudget(std::string("lots"), facts, &budget), BudgetSetting::NOT_A_SIZE);
+}
+
+TEST(MemoryBudgetTest, NoneAndMoreThanTheMachineHasAreRefused) {
+  const uint64_t gib = uint64_t{1} << 30;
+  const MemoryFacts facts = {16 * gib, 10 * gib, 0};
+  uint64_t budget = 7;
+  EXPECT_EQ(memoryBudget(std::string("0"), facts, &budget), BudgetSetting::ZERO);
+  EXPECT_EQ(memoryBudget(std::string("0G"), facts, &budget), BudgetSetting::ZERO);
+  EXPECT_EQ(memoryBudget(std::string("17G"), facts, &budget), BudgetSetting::ABOVE_MEMORY);
+  EXPECT_EQ(budget, 7u);  // left as it was
+  // All the machine has is allowed, above what is free now.
+  ASSERT_EQ(memoryBudget(std::string("16G"), facts, &budget), BudgetSetting::TAKEN);
+  EXPECT_EQ(budget, 16 * gib);
+  // Where the platform cannot tell the machine's memory, any size stands.
+  ASSERT_EQ(memoryBudget(std::string("1T"), {0, 0, 0}, &budget), BudgetSetting::TAKEN);
+  EXPECT_EQ(budget, uint64_t{1} << 40);
 }
 
 }  // namespace

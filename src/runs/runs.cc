@@ -219,14 +219,11 @@ size_t RunSet::readerBuffer(size_t readers) const {
 }
 
 Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::string_view title,
-                         OutputFile* out, Progress& progress) {
+                         OutputFile* out, Shown& shown) {
   std::vector<std::unique_ptr<RunReader>> readers;
-  uint64_t total = 0, done = 0;  // bytes of the runs, and of them merged
   for (size_t i = 0; i < count; ++i) {
     readers.push_back(std::make_unique<RunReader>(*runs_[first + i], readerBuffer(count)));
-    total += static_cast<uint64_t>(runs_[first + i]->size());
   }
-  const Stage stage = run != nullptr ? Stage::MERGING : Stage::WRITING;
   // A heap of the readers that have a record, the one whose record comes
   // first on top.
   std::vector<size_t> heap;
@@ -249,8 +246,8 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     RunReader& reader = *readers[heap.back()];
-    done += kHeaderSize + reader.key().size() + reader.text().size();
-    progress.report(stage, done, total);
+    shown.done += kHeaderSize + reader.key().size() + reader.text().size();
+    shown.progress.report(shown.stage, shown.done, shown.total);
     bool ok;
     if (run != nullptr) {
       const RecordHeader header = RecordHeader::of(reader.key().size(), reader.text().size());
@@ -270,9 +267,32 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
   return writer->flush() ? SUCCESS : ERR_OUTPUT_WRITE;
 }
 
+uint64_t RunSet::roundsBytes() const {
+  // The rounds as merge runs them, on the runs' sizes alone: a merged
+  // run is as large as its parts, and a run left alone at a round's end
+  // is not read in that round.
+  std::vector<uint64_t> sizes;
+  for (const auto& run : runs_) sizes.push_back(run->appended());
+  uint64_t bytes = 0;
+  while (sizes.size() > maxFanIn_) {
+    std::vector<uint64_t> merged;
+    for (size_t first = 0; first < sizes.size(); first += maxFanIn_) {
+      const size_t count = std::min(maxFanIn_, sizes.size() - first);
+      uint64_t size = 0;
+      for (size_t i = first; i < first + count; ++i) size += sizes[i];
+      if (count > 1) bytes += size;
+      merged.push_back(size);
+    }
+    sizes = std::move(merged);
+  }
+  return bytes;
+}
+
 Status RunSet::merge(std::string_view title, OutputFile& out, Progress& progress) {
   // Merges of merges, each of consecutive runs, until one merge takes the
-  // rest: the merged runs keep the input order of their parts.
+  // rest: the merged runs keep the input order of their parts. Their
+  // progress is one figure over every round.
+  Shown rounds{progress, Stage::MERGING, 0, roundsBytes()};
   while (runs_.size() > maxFanIn_) {
     std::vector<std::unique_ptr<TemporaryFile>> merged;
     for (size_t first = 0; first < runs_.size(); first += maxFanIn_) {
@@ -283,7 +303,7 @@ Status RunSet::merge(std::string_view title, OutputFile& out, Progress& progress
       }
       auto run = std::make_unique<TemporaryFile>();
       if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
-      if (Status status = mergeInto(first, count, run.get(), {}, nullptr, progress)) {
+      if (Status status = mergeInto(first, count, run.get(), {}, nullptr, rounds)) {
         return status;
       }
       for (size_t i = first; i < first + count; ++i) runs_[i].reset();  // gone from the disk
@@ -291,7 +311,9 @@ Status RunSet::merge(std::string_view title, OutputFile& out, Progress& progress
     }
     runs_ = std::move(merged);
   }
-  return mergeInto(0, runs_.size(), nullptr, title, &out, progress);
+  Shown last{progress, Stage::WRITING, 0, 0};
+  for (const auto& run : runs_) last.total += run->appended();
+  return mergeInto(0, runs_.size(), nullptr, title, &out, last);
 }
 
 bool sortsInMemory(std::string_view bytes, uint64_t budget, size_t* mostRecordCount) {

@@ -46,7 +46,9 @@ class RunSet {
   // followed by CR LF, to `out`. Returns 0; ERR_OUTPUT_WRITE when a write
   // fails; ERR_OUTPUT_OPEN or ERR_LOAD_READ when a temporary file for a
   // merge of merges cannot be made or a run cannot be read back. Reports
-  // how far it is to `progress`.
+  // how far it is to `progress`: the merges of merges as one stage,
+  // MERGING, through the bytes of all their rounds, then the last merge
+  // as WRITING.
   Status merge(std::string_view title, OutputFile& out, Progress& progress);
 
   // The number of runs written.
@@ -54,9 +56,17 @@ class RunSet {
 
  private:
   struct Chunk;
+  // How far a stage of merging is: bytes of runs merged, of all it merges.
+  struct Shown {
+    Progress& progress;
+    Stage stage;
+    uint64_t done;
+    uint64_t total;
+  };
   Status writeRun(Chunk& chunk);
   Status mergeInto(size_t first, size_t count, TemporaryFile* run, std::string_view title,
-                   OutputFile* out, Progress& progress);
+                   OutputFile* out, Shown& shown);
+  uint64_t roundsBytes() const;
   size_t readerBuffer(size_t readers) const;
 
   const KeyTable& keys_;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "order/order.h"
@@ -169,6 +171,46 @@ TEST(RunSetTest, ALineLongerThanTheBudget) {
   TempDir dir;
   EXPECT_EQ(sorted(input, {"sUk"}, kMinimumBudget, 16, dir),
             "k\tv\r\na\t1\r\n" + longLine + "\r\nc\t2\r\n");
+}
+
+TEST(RunSetTest, TheMergeShowsOneFigureOverEveryRoundThenTheWriting) {
+  // Enough runs for three rounds of merges of three, whose progress is
+  // shown at every look.
+  std::string input = "k\tn\n";
+  for (int i = 0; i < 200000; ++i) input += std::to_string(i * 7919 % 200000) + "\tnote\n";
+  MemoryFile file(input);
+  TextInput in(file);
+  LineBuffer title;
+  ASSERT_EQ(readTitleLine(in, &title), 0);
+  KeyTable keys;
+  ASSERT_EQ(parseSortKey("lUk", TitleFields("k\tn"), &keys), 0);
+  TempDir dir;
+  RunSet set(keys, kMinimumBudget, dir.path("out.txt"), 3);
+  ASSERT_EQ(set.load(in, quiet), 0);
+  ASSERT_GT(set.runCount(), 27u);
+
+  std::vector<std::string> shown;
+  Progress::Clock::time_point now{};
+  Progress progress([&](std::string_view text) { shown.emplace_back(text); },
+                    std::chrono::seconds(1), [&] { return now += std::chrono::seconds(1); });
+  MemoryOutput out;
+  ASSERT_EQ(set.merge({title.data(), title.size()}, out, progress), 0);
+  // Each line shown: the stage, and its figure.
+  std::vector<std::pair<std::string, int>> figures;
+  for (const std::string& text : shown) {
+    const size_t space = text.find(' ', 9);
+    figures.emplace_back(text.substr(9, space - 9), std::stoi(text.substr(space + 1)));
+  }
+  ASSERT_GT(figures.size(), 20u);
+  EXPECT_EQ(figures.front().first, "merging");
+  EXPECT_EQ(figures.back().first, "writing");
+  for (size_t i = 1; i < figures.size(); ++i) {
+    if (figures[i].first == figures[i - 1].first) {
+      EXPECT_GE(figures[i].second, figures[i - 1].second) << figures[i].first << " went back";
+    } else {
+      EXPECT_EQ(figures[i].first, "writing") << "merging again after writing";
+    }
+  }
 }
 
 TEST(RunSetTest, NoDataLines) {

@@ -7,6 +7,11 @@ status, every byte of standard output and the files left on disk.
 With --prefix, each run goes through that command (a Windows build under
 wine). A failure status is compared by its low 8 bits, which is what a
 POSIX parent sees of a negative exit status (-51 arrives as 205).
+
+A failure prints its status line, exactly as it has always read, then a
+line that says what was wrong, in the user's language, then the usage text
+where the arguments are at fault. The Messages class holds the table of
+every status with its second line.
 """
 
 import argparse
@@ -34,14 +39,18 @@ def sjis(text):
 
 
 USAGE = sjis(
-    "usage：>qarvel input_file output_file {s|l|d}{U|D]フィールド名・・\n"
-    "　　　　　s：文字列、l：整数、d：浮動小数点\n"
+    "usage：qarvel input_file output_file {s|l|d|t}{U|D}フィールド名・・\n"
+    "　　　　　s：文字列、l：整数、d：浮動小数点、t：日付\n"
     "　　　　　U：昇順  、D：降順\n"
     "\n"
 )
 
+# The statuses whose message the usage text follows: the arguments' faults.
+ARGUMENT_FAULTS = (-51, -31, -32, -33)
 
-def message(code, path=""):
+
+def status_line(code, path=""):
+    """The first line of a failure's message, CR LF included."""
     texts = {
         -51: "-51:引数エラー\n",
         -52: "-52:QARVEL_MEMORY設定エラー[{path}]\n",
@@ -62,7 +71,27 @@ def message(code, path=""):
     # A path is spliced in as bytes: a str is taken in code page 932.
     if isinstance(path, str):
         path = path.encode("cp932")
-    return sjis(texts[code].format(code=code, path="\0")).replace(b"\0", path) + USAGE
+    return sjis(texts[code].format(code=code, path="\0")).replace(b"\0", path)
+
+
+def message_problem(out, code, path=""):
+    """What is wrong with `out` as the message of `code`, or None: its
+    status line exactly, then one line that is not empty, then the usage
+    text where the arguments are at fault, and nothing else."""
+    first = status_line(code, path)
+    if not out.startswith(first):
+        return "status line %r" % out[:200]
+    second, end, rest = out[len(first):].partition(b"\r\n")
+    if not second or not end or b"\n" in second:
+        return "no second line: %r" % out[len(first):][:200]
+    if rest != (USAGE if code in ARGUMENT_FAULTS else b""):
+        return "after the second line: %r" % rest[:200]
+    return None
+
+
+def second_line(out):
+    """The second line of a message, without its CR LF."""
+    return out.split(b"\r\n")[1]
 
 
 def crlf(*lines):
@@ -94,9 +123,9 @@ class QarvelCase(unittest.TestCase):
         with open(self.path(name), "rb") as f:
             return f.read()
 
-    def run_qarvel(self, *args, preexec_fn=None):
+    def run_qarvel(self, *args, preexec_fn=None, env=None):
         for attempt in range(5):
-            status, stdout, stderr = self.run_once(args, preexec_fn)
+            status, stdout, stderr = self.run_once(args, preexec_fn, env)
             # qarvel exits 0 or negative, never 1; wine exits 1 when it
             # failed to start the program at all, which now and then
             # happens under load. Where 32-bit wine runs under qemu-i386,
@@ -111,7 +140,7 @@ class QarvelCase(unittest.TestCase):
         self.last_stderr = stderr
         return status, stdout
 
-    def run_once(self, args, preexec_fn):
+    def run_once(self, args, preexec_fn, env=None):
         # Standard output goes to a file, not a pipe: helper processes that
         # wine starts inherit the handles and would hold a pipe open.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -122,16 +151,54 @@ class QarvelCase(unittest.TestCase):
                 stdout=out,
                 stderr=err,
                 preexec_fn=preexec_fn,
+                env=dict(os.environ, **(env or {})),
                 timeout=300,
             )
             out.seek(0)
             err.seek(0)
             return result.returncode & 0xFF, out.read(), err.read()
 
-    def assert_fails(self, code, path, *args, preexec_fn=None):
-        status, out = self.run_qarvel(*args, preexec_fn=preexec_fn)
-        self.assertEqual(out, message(code, path), self.last_stderr)
+    def assert_fails(self, code, path, *args, preexec_fn=None, env=None):
+        """Runs the tool, which must fail with `code` and its message;
+        returns the message's second line."""
+        status, out = self.run_qarvel(*args, preexec_fn=preexec_fn, env=env)
+        self.assertIsNone(message_problem(out, code, path), self.last_stderr)
         self.assertEqual(status, code & 0xFF)
+        return second_line(out)
+
+    def run_on_terminal(self, args, env, command=None, all_on_terminal=False):
+        """Runs the tool with standard input and output on a terminal, and
+        standard error too with `all_on_terminal`; returns its status, what
+        the terminal showed and what standard error had apart from it."""
+        import pty
+        import tty
+        master, slave = pty.openpty()
+        tty.setraw(slave)  # the bytes as written: no CR added before LF
+        try:
+            proc = subprocess.Popen(command or [QARVEL] + args, cwd=self.dir, stdin=slave,
+                                    stdout=slave,
+                                    stderr=slave if all_on_terminal else subprocess.PIPE,
+                                    env=dict(os.environ, **env))
+            os.close(slave)
+            slave = None
+            out = b""
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:  # the terminal closed with the tool
+                    break
+                if not chunk:
+                    break
+                out += chunk
+            proc.wait(timeout=300)
+            if all_on_terminal:
+                return proc.returncode & 0xFF, out, b""
+            with proc.stderr:
+                return proc.returncode & 0xFF, out, proc.stderr.read()
+        finally:
+            os.close(master)
+            if slave is not None:
+                os.close(slave)
 
     def sort(self, data, *keys, name="in.txt"):
         """Sorts `data` from `name` into a new out.txt; returns its bytes."""
@@ -557,7 +624,8 @@ class Streams(QarvelCase):
         # A pipe behind /dev/stdin.
         result = subprocess.run([QARVEL, "/dev/stdin", "out.txt", "sUid"], cwd=self.dir,
                                 input=data, capture_output=True, timeout=60)
-        self.assertEqual((result.returncode, result.stdout), (-11 & 0xFF, message(-11, "/dev/stdin")))
+        self.assertEqual(result.returncode, -11 & 0xFF)
+        self.assertIsNone(message_problem(result.stdout, -11, "/dev/stdin"))
         # A FIFO that no one writes to.
         os.mkfifo(self.path("fifo"))
         self.assert_fails(-11, "fifo", "fifo", "out.txt", "sUid")
@@ -586,34 +654,6 @@ class Terminal(QarvelCase):
     """On a terminal that shows UTF-8 the texts are UTF-8; anywhere else
     their Shift_JIS bytes."""
 
-    def run_on_terminal(self, args, env, command=None):
-        import pty
-        import tty
-        master, slave = pty.openpty()
-        tty.setraw(slave)  # the bytes as written: no CR added before LF
-        try:
-            proc = subprocess.Popen(command or [QARVEL] + args, cwd=self.dir, stdin=slave,
-                                    stdout=slave, stderr=subprocess.PIPE,
-                                    env=dict(os.environ, **env))
-            os.close(slave)
-            slave = None
-            out = b""
-            while True:
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:  # the terminal closed with the tool
-                    break
-                if not chunk:
-                    break
-                out += chunk
-            proc.wait(timeout=60)
-            with proc.stderr:
-                return proc.returncode & 0xFF, out, proc.stderr.read()
-        finally:
-            os.close(master)
-            if slave is not None:
-                os.close(slave)
-
     def test_messages_on_a_windows_console(self):
         # Wine gives a program on a terminal a console: the texts go in as
         # characters and read right whatever the console's code page.
@@ -625,7 +665,9 @@ class Terminal(QarvelCase):
                    b"\" missing.txt out.txt sUk\r\n")
         for path, command in (("\ud55c\uad6d.txt", PREFIX + [QARVEL, "\ud55c\uad6d.txt", "out.txt", "sUk"]),
                               ("missing.txt", PREFIX + ["cmd", "/c", "utf8.bat"])):
-            expected = message(-11, b"").decode("cp932").replace("[]", "[" + path + "]")
+            # The status line, then what the system said, in Japanese.
+            expected = (status_line(-11, b"").decode("cp932").replace("[]", "[" + path + "]") +
+                        "入力ファイルを開けません：ファイルかフォルダがありません\r\n")
             with self.subTest(command=command[len(PREFIX):][:2]):
                 status, out, _ = self.run_on_terminal([], {}, command)
                 shown = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", out.decode("utf-8", "replace"))
@@ -641,19 +683,20 @@ class Terminal(QarvelCase):
             (-51, "", []),
             (-11, "\u4e00\u89a7.txt", ["\u4e00\u89a7.txt", "out.txt", "sUk"]),
         ]
-        utf8 = {"LC_ALL": "", "LC_CTYPE": "", "LANG": "ja_JP.UTF-8"}
+        utf8 = {"LC_ALL": "", "LC_CTYPE": "", "LC_MESSAGES": "", "LANG": "ja_JP.UTF-8"}
         for code, path, args in cases:
             with self.subTest(code=code):
-                sjis_bytes = message(code, path.encode("utf-8"))
-                expected = message(code, b"").decode("cp932").replace(
-                    "[]", "[" + path + "]").encode("utf-8")
+                # Redirected, the bytes are Shift_JIS whatever the locale.
+                result = subprocess.run([QARVEL] + args, cwd=self.dir, capture_output=True,
+                                        env=dict(os.environ, **utf8), timeout=60)
+                sjis_bytes = result.stdout
+                named = path.encode("utf-8")
+                self.assertIsNone(message_problem(sjis_bytes, code, named))
+                expected = sjis_bytes.replace(named, b"\0").decode("cp932").replace(
+                    "\0", path).encode("utf-8") if named else sjis_bytes.decode("cp932").encode()
                 self.assertEqual(self.run_on_terminal(args, utf8), (code & 0xFF, expected, b""))
                 for env in ({"LC_ALL": "C"}, {"LC_ALL": "ja_JP.SJIS"}):
                     self.assertEqual(self.run_on_terminal(args, env)[1], sjis_bytes)
-                # Redirected, the bytes stay Shift_JIS whatever the locale.
-                result = subprocess.run([QARVEL] + args, cwd=self.dir, capture_output=True,
-                                        env=dict(os.environ, **utf8), timeout=60)
-                self.assertEqual(result.stdout, sjis_bytes)
 
 
 class WindowsProcess(QarvelCase):
@@ -669,7 +712,7 @@ class WindowsProcess(QarvelCase):
                            stderr=subprocess.DEVNULL, timeout=300)
             out.seek(0)
             stdout = out.read()
-        self.assertTrue(stdout.startswith(message(-51)), stdout)
+        self.assertTrue(stdout.startswith(status_line(-51)), stdout)
         self.assertIn(b"status=-51", stdout)
 
 
@@ -767,6 +810,156 @@ class Utf16Files(QarvelCase):
         self.assertEqual(self.sort(data, "sU都市"),
                          self.utf16("氏名\t\U00020BB7数\t都市\r\n吉田\t3\t京都\r\n"
                                     "①さん\t1\t大阪\r\n김\t2\t東京\r\n", "le"))
+
+
+class Messages(QarvelCase):
+    """Every status with its cause: the status line exactly, and what the
+    second line must hold, in Japanese and in English."""
+
+    TITLE = b"id\tname\tcity\tage\r\n1\tx\tz\t2\r\n"
+
+    def small_file_limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+    # (cause, status, input bytes or "folder", arguments after the input and
+    # the output, environment, path in the status line, bytes the second
+    # line holds in any language, its words in Japanese, in English).
+    # "out.txt" is the output unless the arguments start with another.
+    CASES = [
+        ("two arguments", -51, None, None, {}, "",
+         [], "引数が2個です", "2 arguments given"),
+        ("a memory setting that is no size", -52, None, ["sUk"], {"QARVEL_MEMORY": "1.5G"}, "1.5G",
+         [b"256M", b"2G"], "バイト数で指定します", "takes a number of bytes"),
+        ("a memory setting of 0", -52, None, ["sUk"], {"QARVEL_MEMORY": "0"}, "0",
+         [b"256K"], "0は指定できません", "cannot be 0"),
+        ("more memory than the machine has", -52, None, ["sUk"], {"QARVEL_MEMORY": "1000T"},
+         "1000T", [b"MiB"], "この機械のメモリ", "more than the machine's memory"),
+        ("a quoting setting", -53, None, ["sUk"], {"QARVEL_QUOTING": "yes"}, "yes",
+         [b"on", b"off"], "onかoff", "takes on or off"),
+        ("a missing input", -11, None, ["sUk"], {}, "in.txt",
+         [], "開けません：ファイルかフォルダがありません", "cannot open the input file: no such file"),
+        ("an input that is a folder", -11, "folder", ["sUk"], {}, "in.txt",
+         [], "ファイルではありません", "it is not a file"),
+        ("an empty input", -12, b"", ["sUid"], {}, "",
+         [], "データがありません", "holds no data"),
+        ("an empty first line", -12, b"\r\nid\r\n", ["sUid"], {}, "",
+         [], "1行目（タイトル行）が空です", "the first line (the title line) is empty"),
+        ("UTF-16 without its mark", -12, "id\tname\r\n".encode("utf-16-be"), ["sUid"], {}, "",
+         [], "NULバイトで始まり", "starts with a NUL byte"),
+        ("old Mac line ends", -12, b"id\tcity\r1\tx\r2\ty\r", ["sUid"], {}, "",
+         [b"CR"], "古いMacの形式", "end in CR alone"),
+        ("UTF-16 of an odd length", -17, b"\xff\xfek\x00\n\x00b", ["sUk"], {}, "in.txt",
+         [b"7"], "奇数です（7バイト）", "this one has 7"),
+        ("a field that is not there", -31, TITLE, ["sUtown"], {}, "",
+         [b"sUtown", b"town", b"id", b"city", b"age"],
+         "3番目の引数「sUtown」：タイトル行にフィールド「town」がありません",
+         'argument 3, "sUtown": the title line has no field "town"'),
+        ("a field in another case", -31, TITLE, ["lDage", "sUCity"], {}, "",
+         [b"sUCity"], "「city」のことですか", 'argument 4, "sUCity"'),
+        ("a field in full-width letters", -31, TITLE, ["sU\uff43\uff49\uff54\uff59"], {}, "",
+         [], "「city」のことですか", 'did you mean "city"'),
+        ("a letter that is no type", -32, TITLE, ["xUname"], {}, "",
+         [b"xUname", b'x'], "1文字目の「x」は型の文字ではありません", 'its first letter, "x", is no type'),
+        ("the date type listed", -32, TITLE, ["?Uname"], {}, "",
+         [], "t（日付）", "t (date)"),
+        ("a letter that is no order", -32, TITLE, ["sXname"], {}, "",
+         [b"sXname"], "2文字目の「X」は順序の文字ではありません", 'its second letter, "X", is no order'),
+        ("a key too short", -32, TITLE, ["s"], {}, "",
+         [], "短すぎます", "is too short"),
+        ("eleven keys", -33, TITLE, ["sUname"] * 11, {}, "",
+         [], "キーが11個指定されています。キーは10個までです", "11 keys given; there can be at most 10"),
+        ("an output that exists", -16, TITLE, ["in.txt", "sUname"], {}, "in.txt",
+         [], "上書きはしません", "never replaces it"),
+        ("an output in a missing folder", -21, TITLE, ["no/such/out.txt", "sUname"], {},
+         "no/such/out.txt", [], "作れません：ファイルかフォルダがありません",
+         "cannot create the output file: no such file or folder"),
+    ]
+
+    def languages(self):
+        """The environments of the runs and the language each gives: both
+        natively; under wine, the one its locale gives."""
+        if not PREFIX:
+            return [({"LC_ALL": "ja_JP.UTF-8"}, "ja"), ({"LC_ALL": "en_US.UTF-8"}, "en")]
+        return [({}, "ja" if os.environ.get("LC_ALL", "").startswith("ja_JP") else "en")]
+
+    def arguments(self, code, data, keys):
+        if data is None and keys is None:
+            return ["in.txt", "out.txt"]
+        if keys and ("/" in keys[0] or keys[0].endswith(".txt")):
+            return ["in.txt"] + keys
+        return ["in.txt", "out.txt"] + keys
+
+    def test_every_status_and_its_second_line(self):
+        for cause, code, data, keys, env, path, holds, japanese, english in self.CASES:
+            if PREFIX and code == -31 and "\uff43" in "".join(keys) and not \
+                    os.environ.get("LC_ALL", "").startswith("ja_JP"):
+                continue  # full-width letters reach a Windows build in code page 932
+            self.remove("in.txt")
+            if data == "folder":
+                os.mkdir(self.path("in.txt"))
+            elif data is not None:
+                self.write("in.txt", data)
+            args = self.arguments(code, data, keys)
+            for language_env, language in self.languages():
+                with self.subTest(cause, language=language):
+                    line = self.assert_fails(code, path, *args, env=dict(env, **language_env))
+                    for part in holds:
+                        self.assertIn(part, line)
+                    if language == "ja":
+                        self.assertIn(japanese, line.decode("cp932", "replace"))
+                    else:
+                        self.assertIn(english.encode(), line)
+                    self.assertFalse(os.path.exists(self.path("out.txt")))
+            if data == "folder":
+                os.rmdir(self.path("in.txt"))
+
+    def test_a_full_disk_or_size_limit(self):
+        if PREFIX or os.name != "posix":
+            self.skipTest("a file size limit needs a native POSIX run")
+        self.write("in.txt", b"k\n" + b"".join(b"line %06d\n" % i for i in range(20000)))
+        line = self.assert_fails(-22, "out.txt", "in.txt", "out.txt", "sUk",
+                                 preexec_fn=Messages.small_file_limit, env={"LC_ALL": "en_US.UTF-8"})
+        self.assertEqual(line, b"cannot write the output file: the file would pass its size limit")
+
+    def test_the_terminal_reads_the_same_words(self):
+        # The Shift_JIS bytes redirected and the UTF-8 on a terminal are
+        # one text, for every second line the table makes of ASCII names.
+        if PREFIX or os.name != "posix":
+            self.skipTest("a POSIX terminal")
+        utf8 = {"LC_ALL": "", "LC_CTYPE": "", "LC_MESSAGES": "", "LANG": "ja_JP.UTF-8"}
+        for cause, code, data, keys, env, path, holds, japanese, english in self.CASES:
+            if any(not k.isascii() for k in keys or []) or data == "folder":
+                continue
+            self.remove("in.txt")
+            if data is not None:
+                self.write("in.txt", data)
+            args = self.arguments(code, data, keys)
+            with self.subTest(cause):
+                _, redirected = self.run_qarvel(*args, env=dict(env, **utf8))
+                _, shown, _ = self.run_on_terminal(args, dict(env, **utf8))
+                self.assertEqual(shown.decode("utf-8"), redirected.decode("cp932"))
+
+
+class Progress(QarvelCase):
+    def test_the_figure_never_goes_back_through_rounds_of_merges(self):
+        # About 160 MB within a 256K budget: over a thousand runs, merged
+        # in rounds of 16, which take long enough for the progress line to
+        # show (here some 2 seconds of merging after a second of reading).
+        if PREFIX or os.name != "posix":
+            self.skipTest("a POSIX terminal")
+        rows = b"".join(b"%07d\t%s\n" % (i * 7919 % 4000037, b"n" * 30) for i in range(4000000))
+        self.write("in.txt", b"k\tnote\n" + rows)
+        status, shown, _ = self.run_on_terminal(["in.txt", "out.txt", "lUk"],
+                                                {"QARVEL_MEMORY": "256K"}, all_on_terminal=True)
+        self.assertEqual(status, 0)
+        stages = ["reading", "sorting", "merging", "writing"]
+        last = (0, 0)
+        for stage, figure in re.findall(rb"qarvel: (\w+)(?: (\d+)%)?", shown):
+            now = (stages.index(stage.decode()), int(figure or 0))
+            self.assertGreaterEqual(now, last, shown[-2000:])
+            last = now
+        self.assertEqual(os.path.getsize(self.path("out.txt")), len(rows) + 8 + 4000000)
 
 
 def with_environment(name, value, run):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs qarvel where the world goes wrong under it, and checks that every
 run ends by its own status, never by a signal: 0 with the whole output, or
-a negative status with its message and usage text, no output file and
+a negative status with its message, no output file and
 nothing on standard error.
 
     faults.py --qarvel PATH [inject] [memory] [truncate]
@@ -29,7 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
-from e2e_test import message  # noqa: E402
+from e2e_test import message_problem  # noqa: E402
 
 QARVEL = None
 
@@ -70,7 +70,7 @@ class Checker:
             else:
                 if status not in allowed:
                     problems.append("unexpected status %d" % status)
-                elif result.stdout != message(status, paths.get(status, "")):
+                elif message_problem(result.stdout, status, paths.get(status, "")):
                     problems.append("wrong message: %r" % result.stdout[:200])
                 if os.path.exists(output):
                     problems.append("left an output file")

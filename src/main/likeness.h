@@ -1,0 +1,29 @@
+// Field names that differ only in case or width: the name a user most
+// likely meant when a key names no field of the title line.
+#ifndef QARVEL_MAIN_LIKENESS_H_
+#define QARVEL_MAIN_LIKENESS_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "keys/keys.h"
+
+namespace qarvel {
+
+// `name` with ASCII letters in lower case, and the full-width forms of
+// ASCII characters (Ａ, ｃ, ０, ＿ and the like, U+FF01 to U+FF5E in
+// UTF-8, and the letters, digits and common signs of Shift_JIS) and the
+// ideographic space as their ASCII forms. A name may be UTF-8 or
+// Shift_JIS; every other byte stays as it is.
+std::string foldCaseAndWidth(std::string_view name);
+
+// The index of the first field of `title` whose name folds as `name` does
+// (foldCaseAndWidth) but is not `name` itself; none when there is no
+// such field.
+std::optional<size_t> likeNamedField(const TitleFields& title, std::string_view name);
+
+}  // namespace qarvel
+
+#endif  // QARVEL_MAIN_LIKENESS_H_
