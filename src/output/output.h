@@ -31,8 +31,7 @@ class BasicLineWriter {
       // Longer than the buffer: written as it is.
       if (text.size() > kSize) return out_.write(text.data(), text.size());
     }
-    std::memcpy(buffer_ + used_, text.data(), text.size());
-    used_ += text.size();
+    copyIn(text);
     return true;
   }
 
@@ -43,8 +42,7 @@ class BasicLineWriter {
   // Appends `text` and CR LF. False when a write failed.
   bool putLine(std::string_view text) {
     if (text.size() + 2 > kSize - used_) return put(text) && endLine();
-    std::memcpy(buffer_ + used_, text.data(), text.size());
-    used_ += text.size();
+    copyIn(text);
     buffer_[used_++] = '\r';
     buffer_[used_++] = '\n';
     return true;
@@ -59,6 +57,14 @@ class BasicLineWriter {
   }
 
  private:
+  // Appends `text` to the buffer, which has room for it. An empty view
+  // may point nowhere, and memcpy takes no null pointer even for no bytes.
+  void copyIn(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+
   OutputFile& out_;
   size_t used_ = 0;
   char buffer_[kSize];

@@ -508,6 +508,7 @@ class ReadingRules(QarvelCase):
         cases = [
             ("lf only", b"k\nb\na\n", crlf(b"k", b"a", b"b")),
             ("cr anywhere", b"k\r\nb\rx\r\na\r\r\n", crlf(b"k", b"a", b"bx")),
+            ("crs around lines", b"k\n\rc\r\r\nb\n\ra\r", crlf(b"k", b"a", b"b", b"c")),
             ("no final line end", b"k\r\nb\r\na", crlf(b"k", b"a", b"b")),
             ("empty lines anywhere", b"k\n\n\nb\r\n\r\n\na\n\n", crlf(b"k", b"a", b"b")),
             ("0x1a ends the data", b"k\nc\nb\x1ax\na\n", crlf(b"k", b"b", b"c")),
