@@ -3,7 +3,7 @@
 // and a model of the office number forms written apart from the library:
 // it turns each character into one symbol, matches the forms on the
 // symbols, and hands the number it finds, written plainly, to the C
-// library.
+// library. Numbers are read from a field's first 999 bytes.
 //
 // Input: one byte of field number, then the line.
 #include <clocale>
@@ -120,9 +120,54 @@ size_t blanksFrom(const std::string& s, size_t i) {
   return i;
 }
 
+// The ASCII letters, digits, points and signs that `field` holds from byte
+// `from` on, full-width ones (and −) as their ASCII forms, up to the first
+// other character; `offsets` gets where each starts, and where the last
+// ends.
+std::string asciiFrom(const std::string& field, size_t from, std::vector<size_t>* offsets) {
+  std::string out;
+  size_t i = from;
+  while (i < field.size()) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    auto at = [&](size_t k) { return static_cast<unsigned char>(field[i + k]); };
+    auto has = [&](size_t n) { return i + n <= field.size(); };
+    char ascii = 0;
+    size_t length = 1;
+    if (c < 0x80) {
+      if (std::isalnum(c) || c == '.' || c == '+' || c == '-') ascii = static_cast<char>(c);
+    } else if (c == 0xEF && has(3) && at(1) == 0xBC && at(2) >= 0x90 && at(2) <= 0x99) {
+      ascii = static_cast<char>('0' + at(2) - 0x90), length = 3;
+    } else if (c == 0xEF && has(3) && at(1) == 0xBC && at(2) >= 0xA1 && at(2) <= 0xBA) {
+      ascii = static_cast<char>('A' + at(2) - 0xA1), length = 3;
+    } else if (c == 0xEF && has(3) && at(1) == 0xBD && at(2) >= 0x81 && at(2) <= 0x9A) {
+      ascii = static_cast<char>('a' + at(2) - 0x81), length = 3;
+    } else if (c == 0xEF && has(3) && at(1) == 0xBC && (at(2) == 0x8B || at(2) == 0x8D ||
+                                                       at(2) == 0x8E)) {
+      ascii = at(2) == 0x8B ? '+' : at(2) == 0x8D ? '-' : '.', length = 3;
+    } else if (c == 0xE2 && has(3) && at(1) == 0x88 && at(2) == 0x92) {
+      ascii = '-', length = 3;
+    } else if (c == 0x82 && has(2) && at(1) >= 0x4F && at(1) <= 0x58) {
+      ascii = static_cast<char>('0' + at(1) - 0x4F), length = 2;
+    } else if (c == 0x82 && has(2) && at(1) >= 0x60 && at(1) <= 0x79) {
+      ascii = static_cast<char>('A' + at(1) - 0x60), length = 2;
+    } else if (c == 0x82 && has(2) && at(1) >= 0x81 && at(1) <= 0x9A) {
+      ascii = static_cast<char>('a' + at(1) - 0x81), length = 2;
+    } else if (c == 0x81 && has(2) && (at(1) == 0x7B || at(1) == 0x7C || at(1) == 0x44)) {
+      ascii = at(1) == 0x7B ? '+' : at(1) == 0x7C ? '-' : '.', length = 2;
+    }
+    if (ascii == 0) break;
+    out += ascii;
+    offsets->push_back(i);
+    i += length;
+  }
+  offsets->push_back(i);
+  return out;
+}
+
 // An office form as the model reads it: the number written plainly (its
 // sign, integer digits, fraction and exponent), and the byte where it
-// ends in the field.
+// ends in the field. With `specials`, the number after the marks may also
+// be strtod's inf, nan or hexadecimal form, in ASCII or full-width.
 struct Office {
   bool found = false;
   std::string integer;  // sign and integer digits
@@ -130,7 +175,7 @@ struct Office {
   size_t end = 0;
 };
 
-Office readOffice(const std::string& field) {
+Office readOffice(const std::string& field, bool specials) {
   Symbols symbols = toSymbols(field);
   const std::string& s = symbols.text;
   Office office;
@@ -151,6 +196,34 @@ Office readOffice(const std::string& field) {
   takeCurrency();
 
   std::string sign = mark == '-' || mark == '^' || mark == '(' ? "-" : "+";
+  // Whether the symbols `t` from k on close the form: at once without a (,
+  // else with what a ( needs.
+  auto closes = [&](const std::string& t, size_t k) {
+    if (mark != '(') return true;
+    k = blanksFrom(t, k);
+    if (k < t.size() && t[k] == 'u') k = blanksFrom(t, k + 1);
+    return k < t.size() && t[k] == ')';
+  };
+  if (specials && i < s.size()) {
+    std::vector<size_t> offsets;
+    const std::string ascii = asciiFrom(field, symbols.offsets[i], &offsets);
+    const char lead = static_cast<char>(ascii[0] | 0x20);
+    if (!ascii.empty() && (lead == 'i' || lead == 'n' ||
+                           (ascii[0] == '0' && ascii.size() > 1 && (ascii[1] | 0x20) == 'x'))) {
+      char* end = nullptr;
+      std::strtod(ascii.c_str(), &end);
+      const size_t taken = end - ascii.c_str();
+      if (taken > 0) {
+        const size_t byteEnd = offsets[taken];
+        // The characters after it, read afresh from its end.
+        if (!closes(toSymbols(field.substr(byteEnd)).text, 0)) return office;
+        office.found = true;
+        office.real = sign + ascii.substr(0, taken);
+        office.end = byteEnd;
+        return office;
+      }
+    }
+  }
   size_t lead = digitsFrom(s, i);
   std::string integer = s.substr(i, lead);
   size_t j = i + lead;
@@ -192,11 +265,7 @@ Office readOffice(const std::string& field) {
       j = k + n;
     }
   }
-  if (mark == '(') {
-    size_t k = blanksFrom(s, j);
-    if (k < s.size() && s[k] == 'u') k = blanksFrom(s, k + 1);
-    if (k >= s.size() || s[k] != ')') return office;
-  }
+  if (!closes(s, j)) return office;
   office.found = true;
   office.integer = sign + (integer.empty() ? "0" : integer);
   office.real = sign + integer + (point ? "." + fraction : "") + exponent;
@@ -238,13 +307,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(buffer[1000] == '#');
   check(std::string(buffer.data()) == text.substr(0, 999));
 
-  // The plain readings, and the office form where it reads further.
+  // The plain readings, and the office form where it reads further, of
+  // the field's first 999 bytes.
+  text = text.substr(0, 999);
   char* plainEnd = nullptr;
   long long plainLong = std::strtoll(text.c_str(), &plainEnd, 10);
   size_t longEnd = plainEnd - text.c_str();
   double plainReal = std::strtod(text.c_str(), &plainEnd);
   size_t realEnd = plainEnd - text.c_str();
-  Office office = readOffice(text);
+  Office office = readOffice(text, false);
 
   // FieldLong: clamped to 32 bits.
   int32_t value = 12345;
@@ -262,9 +333,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   result = FieldDouble(line.c_str(), &real, field);
   if (!exists) {
     check(result == -1 && real == 0.0);
-  } else if (office.found && office.end > realEnd) {
+  } else if (Office reals = readOffice(text, true); reals.found && reals.end > realEnd) {
     check(result == 0);
-    checkSameDouble(real, std::strtod(office.real.c_str(), nullptr));
+    checkSameDouble(real, std::strtod(reals.real.c_str(), nullptr));
   } else {
     check(result == (realEnd > 0 ? 0 : -2));
     checkSameDouble(real, plainReal);

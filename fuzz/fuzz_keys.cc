@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(keys.keyCount() == 4);
   const SortKey& key = keys[3];
-  const char* types = "sld";
+  const char* types = "sldt";
   check(std::strchr(types, argument[0] | 0x20) - types == static_cast<int>(key.type));
   check(key.descending == ((argument[1] | 0x20) == 'd'));
   // The field is the first whose text equals the name; where none does and

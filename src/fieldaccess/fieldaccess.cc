@@ -628,9 +628,10 @@ bool mayGoOnInteger(char c) {
 }
 
 // The same after a plain real, whose exponent may also go on in full-width
-// digits.
+// digits, as may a hexadecimal number after its x or its p.
 bool mayGoOnReal(char c) {
-  return mayGoOnInteger(c) || (c | 0x20) == 'e';
+  const char lower = static_cast<char>(c | 0x20);
+  return mayGoOnInteger(c) || lower == 'e' || lower == 'x' || lower == 'p';
 }
 
 // FieldLong's and FieldDouble's results where the plain reading may not

@@ -371,6 +371,7 @@ TEST(FieldAccessTest, FullWidthMarksBeforeStrtodsOwnForms) {
       {"0ｘ10", 16.0},        {"　－０X1p-1", -0.5}, {"▲inf", -inf},
       {"(０x10)", -16.0},     {"¥０x10円", 16.0},   {"ｎａｎ", NAN},
       {"-inf", -inf},         {"０xg", 0.0},        {"ｉｎ", 0.0},
+      {"0x１０", 16.0},       {"0x1p５", 32.0},     {"inｆ", inf},
   };
   for (const auto& [utf8, expected] : cases) {
     for (const std::string& field : {utf8, toShiftJis(utf8)}) {
