@@ -51,7 +51,7 @@ def main():
                 problems.append("README.txt: not Japanese, then English")
             # A batch file's test that catches a negative status.
             for needed in ("sample.txt", "sample.csv", "-51", "-22", "-52", "-53", "QARVEL_MEMORY",
-                           "set QARVEL_QUOTING=off", "999", "49", "UTF-16",
+                           "set QARVEL_QUOTING=off", "999", "UTF-16", "tU",
                            "if %ERRORLEVEL% neq 0", "if not errorlevel 0"):
                 if needed not in japanese or needed not in english:
                     problems.append("README.txt: %r missing in a language" % needed)

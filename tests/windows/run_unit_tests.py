@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the unit tests of a Windows build under its emulator.
 
-    run_unit_tests.py --tests PATH [--prefix "wine"] [--exclude PATTERN] [--jobs N]
+    run_unit_tests.py --tests PATH [--prefix "wine"] [--only PATTERN] [--exclude PATTERN]
+                      [--jobs N]
 
 32-bit wine under qemu-i386 now and then ends a process abruptly or leaves
 it hanging: GoogleTest on Windows starts a thread that watches the main
@@ -43,9 +44,10 @@ def run(command):
         return status, out.read().decode("utf-8", "replace")
 
 
-def suites(prefix, tests, exclude):
+def suites(prefix, tests, only, exclude):
     for _ in range(ATTEMPTS):
-        status, text = run(prefix + [tests, "--gtest_list_tests", "--gtest_filter=-" + exclude])
+        status, text = run(prefix + [tests, "--gtest_list_tests",
+                                     "--gtest_filter=%s-%s" % (only, exclude)])
         if status == 0:
             return [line[:-1] for line in text.splitlines()
                     if line.endswith(".") and not line.startswith(" ")]
@@ -56,6 +58,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tests", required=True)
     parser.add_argument("--prefix", default="")
+    parser.add_argument("--only", default="", help="a GoogleTest positive filter")
     parser.add_argument("--exclude", default="", help="a GoogleTest negative filter")
     parser.add_argument("--jobs", type=int, default=1, help="suites run at once")
     args = parser.parse_args()
@@ -102,7 +105,7 @@ def run_suite(prefix, args, suite):
 
 def run_suites(prefix, args):
     passed = failed = 0
-    names = suites(prefix, args.tests, args.exclude)
+    names = suites(prefix, args.tests, args.only + ":" if args.only else "", args.exclude)
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for line, shown, ok, bad in pool.map(lambda s: run_suite(prefix, args, s), names):
             for text in shown:
