@@ -125,7 +125,17 @@ class QarvelCase(unittest.TestCase):
 
     def run_qarvel(self, *args, preexec_fn=None, env=None):
         for attempt in range(5):
-            status, stdout, stderr = self.run_once(args, preexec_fn, env)
+            try:
+                status, stdout, stderr = self.run_once(args, preexec_fn, env)
+            except subprocess.TimeoutExpired:
+                # Under qemu-i386 the emulator now and then leaves wine
+                # hanging. A run that hung before its output was placed
+                # is tried again; any other hang stands.
+                placed = len(args) > 1 and os.path.lexists(
+                    os.path.join(os.fsencode(self.dir), os.fsencode(args[1])))
+                if not PREFIX or placed or attempt == 4:
+                    raise
+                continue
             # qarvel exits 0 or negative, never 1; wine exits 1 when it
             # failed to start the program at all, which now and then
             # happens under load. Where 32-bit wine runs under qemu-i386,
@@ -152,7 +162,8 @@ class QarvelCase(unittest.TestCase):
                 stderr=err,
                 preexec_fn=preexec_fn,
                 env=dict(os.environ, **(env or {})),
-                timeout=300,
+                # A run under wine takes seconds, even emulated.
+                timeout=120 if PREFIX else 300,
             )
             out.seek(0)
             err.seek(0)
