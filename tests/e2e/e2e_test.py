@@ -140,9 +140,11 @@ class QarvelCase(unittest.TestCase):
             # failed to start the program at all, which now and then
             # happens under load. Where 32-bit wine runs under qemu-i386,
             # the emulator now and then ends wine itself (its client loses
-            # its server connection), before the program has said a word.
+            # its server connection, or says its own error), before the
+            # program has said a word.
             # Only those are tried again.
-            emulator_fault = b"qemu: uncaught target signal" in stderr
+            emulator_fault = (b"qemu: uncaught target signal" in stderr or
+                              b"wine client error" in stderr)
             if not (PREFIX and stdout == b"" and (status == 1 or emulator_fault)):
                 break
         if not PREFIX:
