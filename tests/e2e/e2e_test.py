@@ -27,6 +27,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows"))
+import under_emulator  # noqa: E402
+
 QARVEL = None
 PREFIX = []
 
@@ -124,52 +127,24 @@ class QarvelCase(unittest.TestCase):
             return f.read()
 
     def run_qarvel(self, *args, preexec_fn=None, env=None):
-        for attempt in range(5):
-            try:
-                status, stdout, stderr = self.run_once(args, preexec_fn, env)
-            except subprocess.TimeoutExpired:
-                # Under qemu-i386 the emulator now and then leaves wine
-                # hanging. A run that hung before its output was placed
-                # is tried again; any other hang stands.
-                placed = len(args) > 1 and os.path.lexists(
-                    os.path.join(os.fsencode(self.dir), os.fsencode(args[1])))
-                if not PREFIX or placed or attempt == 4:
-                    raise
-                continue
-            # qarvel exits 0 or negative, never 1; wine exits 1 when it
-            # failed to start the program at all, which now and then
-            # happens under load. Where 32-bit wine runs under qemu-i386,
-            # the emulator now and then ends wine itself (its client loses
-            # its server connection, or says its own error), before the
-            # program has said a word.
-            # Only those are tried again.
-            emulator_fault = (b"qemu: uncaught target signal" in stderr or
-                              b"wine client error" in stderr)
-            if not (PREFIX and stdout == b"" and (status == 1 or emulator_fault)):
-                break
-        if not PREFIX:
+        command = PREFIX + [QARVEL] + list(args)
+        env = dict(os.environ, **(env or {}))
+        if PREFIX:
+            # A run under wine takes seconds, even emulated; one the
+            # emulator ended or hung is tried again. qarvel exits 0 or
+            # negative, never 1: status 1 with nothing said is wine failing
+            # to start it.
+            output = os.path.join(os.fsencode(self.dir), os.fsencode(args[1])) \
+                if len(args) > 1 else None
+            status, stdout, stderr = under_emulator.run(
+                command, cwd=self.dir, env=env, timeout=120, output=output,
+                fails_with_1=True, preexec_fn=preexec_fn)
+        else:
+            status, stdout, stderr = under_emulator.run_once(
+                command, self.dir, env, 300, preexec_fn)
             self.assertEqual(stderr, b"", "nothing goes to stderr")
         self.last_stderr = stderr
         return status, stdout
-
-    def run_once(self, args, preexec_fn, env=None):
-        # Standard output goes to a file, not a pipe: helper processes that
-        # wine starts inherit the handles and would hold a pipe open.
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            result = subprocess.run(
-                PREFIX + [QARVEL] + list(args),
-                cwd=self.dir,
-                stdin=subprocess.DEVNULL,
-                stdout=out,
-                stderr=err,
-                preexec_fn=preexec_fn,
-                env=dict(os.environ, **(env or {})),
-                # A run under wine takes seconds, even emulated.
-                timeout=120 if PREFIX else 300,
-            )
-            out.seek(0)
-            err.seek(0)
-            return result.returncode & 0xFF, out.read(), err.read()
 
     def assert_fails(self, code, path, *args, preexec_fn=None, env=None):
         """Runs the tool, which must fail with `code` and its message;

@@ -13,10 +13,11 @@ import os
 import random
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
+
+import under_emulator
 
 ARGS = None
 
@@ -40,10 +41,10 @@ class OutsideVeldra(unittest.TestCase):
     def sort(self, name, data, *keys):
         with open(os.path.join(self.dir, name), "wb") as f:
             f.write(data)
-        result = subprocess.run(shlex.split(ARGS.prefix) + ["qarvel.exe", name, "out", *keys],
-                                cwd=self.dir, stdin=subprocess.DEVNULL, capture_output=True,
-                                timeout=300)
-        self.assertEqual((result.returncode, result.stdout), (0, b""), result.stderr[-2000:])
+        status, stdout, stderr = under_emulator.run(
+            shlex.split(ARGS.prefix) + ["qarvel.exe", name, "out", *keys], cwd=self.dir,
+            timeout=300, output=os.path.join(self.dir, "out"), fails_with_1=True)
+        self.assertEqual((status, stdout), (0, b""), stderr[-2000:])
         with open(os.path.join(self.dir, "out"), "rb") as f:
             out = f.read()
         os.remove(os.path.join(self.dir, "out"))

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Runs a program under wine and tries it again where the emulator, not the
+program, ended or hung the run.
+
+Where 32-bit wine runs under qemu-i386, the emulator now and then ends wine
+itself before the program has said a word (a fault of its own, or wine's
+client losing its server), or leaves it hanging. Only such runs are tried
+again: a run that wrote to standard output, or placed its output file, or
+failed any other way, stands.
+
+As a program:
+    under_emulator.py [--cwd DIR] [--timeout S] [--output PATH] -- command...
+runs the command with standard output and error as its own, and exits with
+its status.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+ATTEMPTS = 5
+
+
+def emulator_fault(stdout, stderr):
+    return stdout == b"" and (b"qemu: uncaught target signal" in stderr or
+                              b"wine client error" in stderr)
+
+
+def run(command, cwd=None, env=None, timeout=120, output=None, fails_with_1=False,
+        preexec_fn=None):
+    """Runs `command` and returns (status, stdout, stderr), status as the
+    low byte of the exit status. A run the emulator ended or hung is tried
+    again, up to ATTEMPTS times; a hang after `output` (a path) was placed
+    stands and raises subprocess.TimeoutExpired. With `fails_with_1`, the
+    program itself never exits 1, so status 1 with nothing said is wine
+    failing to start it, which happens under load, and is tried again too."""
+    for attempt in range(ATTEMPTS):
+        last = attempt == ATTEMPTS - 1
+        try:
+            status, stdout, stderr = run_once(command, cwd, env, timeout, preexec_fn)
+        except subprocess.TimeoutExpired:
+            if last or (output is not None and os.path.lexists(output)):
+                raise
+            continue
+        start_failed = fails_with_1 and status == 1 and stdout == b""
+        if last or not (emulator_fault(stdout, stderr) or start_failed):
+            return status, stdout, stderr
+    raise AssertionError("unreachable")
+
+
+def run_once(command, cwd, env, timeout, preexec_fn):
+    # Output to files, not pipes: helper processes that wine starts
+    # inherit the handles and would hold a pipe open.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        result = subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                stdout=out, stderr=err, timeout=timeout,
+                                preexec_fn=preexec_fn)
+        out.seek(0)
+        err.seek(0)
+        return result.returncode & 0xFF, out.read(), err.read()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cwd")
+    parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--output")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    output = None
+    if args.output is not None:
+        output = os.path.join(args.cwd or ".", args.output)
+    status, stdout, stderr = run(command, cwd=args.cwd, timeout=args.timeout, output=output)
+    sys.stdout.buffer.write(stdout)
+    sys.stderr.buffer.write(stderr)
+    sys.exit(status)
+
+
+if __name__ == "__main__":
+    main()
