@@ -9,6 +9,7 @@
 
 #include "keys/keys.h"
 #include "main/messages.h"
+#include "main/settings.h"
 #include "order/order.h"
 #include "output/output.h"
 #include "platform/platform.h"
@@ -150,10 +151,8 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
   return SUCCESS;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  prepareProcess();
+// Reads the arguments and the settings, then runs; returns the status.
+int settleAndRun(int argc, char** argv, Progress& progress) {
   const std::vector<Argument> arguments = processArguments(argc, argv);
   if (arguments.size() < 3) {
     Failure failure(ERR_ARGUMENTS);
@@ -175,13 +174,27 @@ int main(int argc, char** argv) {
   if (!parseQuotingSetting(quotingSetting, &quoting)) {
     return reportFailure(ERR_QUOTING_SETTING, quotingSetting->c_str());
   }
+  const std::optional<std::string> threadsSetting = environmentVariable("QARVEL_THREADS");
+  bool oneThread;
+  if (!parseThreadsSetting(threadsSetting, &oneThread)) {
+    return reportFailure(ERR_THREADS_SETTING, threadsSetting->c_str());
+  }
+  holdToOneThread(oneThread);
+  return run(arguments, budget, quoting, progress);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  prepareProcess();
   Progress progress = Progress::forStandardError();
   int status;
   try {
-    status = run(arguments, budget, quoting, progress);
-  } catch (const std::bad_alloc&) {
-    // Memory a step could not have where it allocates by `new`: the run
-    // ends as every shortage of memory does, its files gone with it.
+    status = settleAndRun(argc, argv, progress);
+  } catch (...) {
+    // Memory a step could not have where it allocates by `new` (nothing
+    // else throws): the run ends as every shortage of memory does, its
+    // files gone with it.
     progress.clear();
     status = reportFailure(ERR_LOAD_MEMORY);
   }

@@ -40,6 +40,9 @@ constexpr Text kMemorySettingMessage = {
 constexpr Text kQuotingSettingMessage = {
     "-53:QARVEL_QUOTING\x90\xDD\x92\xE8\x83G\x83\x89\x81[[%s]\n",
     "-53:QARVEL_QUOTING設定エラー[%s]\n"};
+constexpr Text kThreadsSettingMessage = {
+    "-54:QARVEL_THREADS\x90\xDD\x92\xE8\x83G\x83\x89\x81[[%s]\n",
+    "-54:QARVEL_THREADS設定エラー[%s]\n"};
 constexpr Text kInputOpenMessage = {
     "-11:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B"
     "\x83I\x81[\x83v\x83\x93\x83G\x83\x89\x81[[%s]\n",
@@ -133,6 +136,13 @@ constexpr Words kQuotingWords = {
      "\xB7\x81i\x91\xE5\x95\xB6\x8E\x9A\x82\xE0\x89\xC2\x81j",
      "QARVEL_QUOTINGはonかoffで指定します（大文字も可）"},
     "QARVEL_QUOTING takes on or off, in either case"};
+constexpr Words kThreadsWords = {
+    {"QARVEL_THREADS\x82\xCD" "1\x88\xC8\x8F\xE3\x82\xCC\x90\xAE\x90\x94\x82\xC5"
+     "\x8Ew\x92\xE8\x82\xB5\x82\xDC\x82\xB7\x81i1\x82\xC5\x83X\x83\x8C\x83" "b"
+     "\x83h1\x96{\x81j",
+     "QARVEL_THREADSは1以上の整数で指定します（1でスレッド1本）"},
+    "QARVEL_THREADS takes a whole number, 1 or more (1 holds the run to one "
+    "thread)"};
 constexpr Words kInputOpenWords = {
     {"\x93\xFC\x97\xCD\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82"
      "\xB9\x82\xF1\x81" "F%r",
@@ -363,6 +373,7 @@ Text messageText(Status status) {
     case ERR_ARGUMENTS: return kArgumentsMessage;
     case ERR_MEMORY_SETTING: return kMemorySettingMessage;
     case ERR_QUOTING_SETTING: return kQuotingSettingMessage;
+    case ERR_THREADS_SETTING: return kThreadsSettingMessage;
     case ERR_INPUT_OPEN: return kInputOpenMessage;
     case ERR_TITLE_LINE: return kTitleLineMessage;
     case ERR_INPUT_ENCODING: return kInputEncodingMessage;
@@ -635,6 +646,7 @@ void explain(const Failure& failure, Language language, Printer& printer) {
       values.number = static_cast<int64_t>(failure.machineMemory >> 20);
       return printer.line(budgetWords(failure.budget), language, values);
     case ERR_QUOTING_SETTING: return printer.line(kQuotingWords, language, values);
+    case ERR_THREADS_SETTING: return printer.line(kThreadsWords, language, values);
     case ERR_INPUT_OPEN: return printer.line(kInputOpenWords, language, values);
     case ERR_TITLE_LINE: return printer.line(titleWords(failure.titleFault), language, values);
     case ERR_INPUT_ENCODING:

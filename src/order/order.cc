@@ -4,10 +4,10 @@
 #include <bit>
 #include <cstddef>
 #include <exception>
-#include <thread>
 #include <utility>
 
 #include "keys/keys.h"
+#include "platform/platform.h"
 #include "records/key_types.h"
 
 namespace qarvel {
@@ -300,13 +300,15 @@ bool sortBucketsOnTwoThreads(const KeyTable& keys, const KeptValues& kept, SortE
     EntrySorter sorter(keys, kept, scratch.room, scratch.size);
     for (size_t d = first; d < last; start += size[d], ++d) sorter.sortBucket(start, size[d], byte);
   };
-  try {
-    std::thread first(sortBuckets, 0, split, entries);
-    sortBuckets(split, 256, entries + half);
-    first.join();
-  } catch (const std::exception&) {
+  Thread first;
+  if (!first.start([&] {
+        sortBuckets(0, split, entries);
+        return SUCCESS;
+      })) {
     return false;
   }
+  sortBuckets(split, 256, entries + half);
+  first.join();
   return true;
 }
 
@@ -318,7 +320,7 @@ void sortRecords(const KeyTable& keys, RecordTable& records, Progress& progress)
   SortEntry* entries = records.entries();
   // A large table is split by its first differing byte, and its buckets
   // are sorted on both cores; the field operations are long done.
-  if (count >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1) {
+  if (count >= kTwoThreadsFrom && mayStartThreads()) {
     size_t byte, size[256];
     const EntrySorter splitter(keys, records.kept(), nullptr, 0);
     if (splitter.partition(entries, count, &byte, size) &&

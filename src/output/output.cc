@@ -7,7 +7,6 @@
 #include <mutex>
 #include <new>
 #include <exception>
-#include <thread>
 
 namespace qarvel {
 
@@ -168,34 +167,34 @@ Status writeSortedOutput(std::string_view title, const RecordTable& records, Fil
   // block and it can be had.
   BlockOutput secondOutput(turns);
   std::unique_ptr<BlockWriter> secondWriter;
-  Status secondStatus = SUCCESS;
-  std::thread second;
-  if (records.recordCount() > kBlockLines && std::thread::hardware_concurrency() > 1) {
+  Thread second;
+  if (records.recordCount() > kBlockLines && mayStartThreads()) {
     secondWriter.reset(new (std::nothrow) BlockWriter(secondOutput));
   }
   if (secondWriter != nullptr) {
-    try {
-      second = std::thread([&] {
-        secondStatus = writeBlocks(title, records, in, dialect, turns, 1, 2, *secondWriter,
-                                   secondOutput, nullptr);
+    second.start([&] {
+      const Status status = runCatching([&] {
+        return writeBlocks(title, records, in, dialect, turns, 1, 2, *secondWriter,
+                           secondOutput, nullptr);
       });
-    } catch (const std::exception&) {
-      // No second thread: this one writes every block.
+      // A block that will never be written must not hold up the others.
+      if (status != SUCCESS) turns.fail();
+      return status;
+    });
+  }
+  const size_t stride = second.running() ? 2 : 1;
+  const Status status = runCatching([&] {
+    BlockOutput output(turns);
+    std::unique_ptr<BlockWriter> writer(new (std::nothrow) BlockWriter(output));
+    if (writer != nullptr) {
+      return writeBlocks(title, records, in, dialect, turns, 0, stride, *writer, output,
+                         &progress);
     }
-  }
-  BlockOutput output(turns);
-  std::unique_ptr<BlockWriter> writer(new (std::nothrow) BlockWriter(output));
-  const size_t stride = second.joinable() ? 2 : 1;
-  Status status;
-  if (writer != nullptr) {
-    status = writeBlocks(title, records, in, dialect, turns, 0, stride, *writer, output,
-                         &progress);
-  } else {
     LineWriter small(output);
-    status = writeBlocks(title, records, in, dialect, turns, 0, stride, small, output,
-                         &progress);
-  }
-  if (second.joinable()) second.join();
+    return writeBlocks(title, records, in, dialect, turns, 0, stride, small, output, &progress);
+  });
+  if (status != SUCCESS) turns.fail();
+  const Status secondStatus = second.join();
   // A memory shortage on either thread says more than the write it broke.
   if (status == ERR_LOAD_MEMORY || secondStatus == ERR_LOAD_MEMORY) return ERR_LOAD_MEMORY;
   return status != SUCCESS ? status : secondStatus;

@@ -25,7 +25,8 @@
 //    environmentVariable.
 // What needs no system call is shared by all: the hidden files' new names
 // (new_name.h), UTF-8 (utf8.h), the rules of Windows text and paths
-// (windows_rules.h) and text-mode reading (text_input.h).
+// (windows_rules.h) and the run's second threads (thread.cc, on the
+// C++ library's threads).
 //
 // Memory: allocateBuffer is the one large allocation, as large as a file.
 // Beside it the functions that take or give paths and texts hold them in
@@ -38,10 +39,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "status/status.h"
 
 namespace qarvel {
 
@@ -342,6 +347,50 @@ void writeStandardError(std::string_view text);
 // set: the bytes as they are on POSIX; on Windows the variable of the
 // Unicode environment, as UTF-8.
 std::optional<std::string> environmentVariable(const char* name);
+
+// Runs `body` here and returns its status. A shortage of memory in it
+// (std::bad_alloc, or any other exception: the steps throw none of their
+// own) becomes ERR_LOAD_MEMORY, so that no exception leaves a step's part
+// while another thread waits on it.
+Status runCatching(const std::function<Status()>& body);
+
+// Holds the run to its own thread from now on, where `held`: Thread::start
+// then starts none. Called at the start (QARVEL_THREADS=1), and by tests.
+void holdToOneThread(bool held);
+
+// False where Thread::start would start nothing for certain: the run is
+// held to one thread, or the machine has one core. A step asks before
+// work that only a second thread needs.
+bool mayStartThreads();
+
+// A second thread for a part of a step. Its body returns a status, and
+// nothing it throws leaves it (runCatching). The one way the run starts
+// a thread.
+class Thread {
+ public:
+  Thread() = default;
+  // Waits for the body, if it was started and not waited for: a step
+  // that ends early never leaves its thread running.
+  ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Starts `body` on a new thread. False, with nothing started, where the
+  // run is held to one thread, the machine has one core, or no thread (or
+  // memory for one) can be had: the caller then does the work itself.
+  bool start(std::function<Status()> body);
+
+  // True from a start that succeeded until join.
+  bool running() const { return thread_.joinable(); }
+
+  // Waits for the body to end and returns its status; SUCCESS where none
+  // was started.
+  Status join();
+
+ private:
+  std::thread thread_;
+  Status status_ = SUCCESS;  // the body's, written by its thread before it ends
+};
 
 }  // namespace qarvel
 

@@ -81,9 +81,24 @@ constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 // `x` rounded up to a multiple of `page` (a power of two).
 uintptr_t roundUp(uintptr_t x, uintptr_t page) { return (x + page - 1) & ~(page - 1); }
 
+// The first thread's stack, grown to this much at the start: as deep as
+// the run's deepest step (the sort) goes, with room to spare.
+constexpr size_t kStackRoom = size_t{512} << 10;
+
+// Grows the stack by kStackRoom now. Under an address-space limit
+// (ulimit -v) a stack that grows later, once the run has spent the room,
+// ends the process with SIGSEGV where a shortage of memory should end it
+// with a status; grown once, the stack keeps its room.
+[[gnu::noinline]] void growStack() {
+  [[maybe_unused]] volatile char room[kStackRoom];
+  room[0] = 0;
+  room[kStackRoom - 1] = 0;
+}
+
 }  // namespace
 
 void prepareProcess() {
+  growStack();
   // Both would end the process; ignored, the write returns EPIPE or EFBIG.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);

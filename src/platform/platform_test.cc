@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -230,6 +231,50 @@ TEST(BufferTest, HoldsWhatIsWritten) {
   buffer[size - 1] = 'z';
   EXPECT_EQ(buffer[0] + buffer[size - 1], 'a' + 'z');
   freeBuffer(buffer, size);
+}
+
+}  // namespace
+}  // namespace qarvel
+
+namespace qarvel {
+namespace {
+
+TEST(ThreadTest, ABodysStatusOrShortageComesBackAndHeldRunsStartNone) {
+  if (!mayStartThreads()) GTEST_SKIP() << "one core: no thread is ever started";
+  Thread done;
+  ASSERT_TRUE(done.start([] { return ERR_OUTPUT_WRITE; }));
+  EXPECT_TRUE(done.running());
+  EXPECT_FALSE(done.start([] { return SUCCESS; }));  // one body a thread
+  EXPECT_EQ(done.join(), ERR_OUTPUT_WRITE);
+  EXPECT_FALSE(done.running());
+  EXPECT_EQ(done.join(), SUCCESS);
+
+  Thread throwing;
+  ASSERT_TRUE(throwing.start([]() -> Status { throw std::bad_alloc(); }));
+  EXPECT_EQ(throwing.join(), ERR_LOAD_MEMORY);
+
+  // Left unjoined, it is waited for: no std::terminate.
+  {
+    Thread unjoined;
+    ASSERT_TRUE(unjoined.start([] { return SUCCESS; }));
+  }
+
+  holdToOneThread(true);
+  bool ran = false;
+  Thread held;
+  EXPECT_FALSE(mayStartThreads());
+  EXPECT_FALSE(held.start([&] {
+    ran = true;
+    return SUCCESS;
+  }));
+  EXPECT_EQ(held.join(), SUCCESS);
+  EXPECT_FALSE(ran);
+  holdToOneThread(false);
+}
+
+TEST(RunCatchingTest, AThrowHereIsAShortageOfMemory) {
+  EXPECT_EQ(runCatching([] { return ERR_OUTPUT_OPEN; }), ERR_OUTPUT_OPEN);
+  EXPECT_EQ(runCatching([]() -> Status { throw std::bad_alloc(); }), ERR_LOAD_MEMORY);
 }
 
 }  // namespace

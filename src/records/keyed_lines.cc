@@ -6,9 +6,9 @@
 #include <mutex>
 #include <new>
 #include <exception>
-#include <thread>
 
 #include "platform/large_table.h"
+#include "platform/platform.h"
 
 namespace qarvel {
 
@@ -385,30 +385,26 @@ Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t fileSize
 Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
                       const KeyedLineSink& sink) {
   const uint64_t fileSize = in.fileSize();
-  if (std::thread::hardware_concurrency() > 1) {
-    Pipeline pipeline(in, keys, sink);
-    std::thread reading;
-    try {
-      reading = std::thread([&] {
+  Pipeline pipeline(in, keys, sink);
+  Thread reading;
+  if (!reading.start([&] {
         // A shortage of memory where a sink allocates ends the reading
         // with its status, as any sink's failure does.
-        try {
+        const Status status = runCatching([&] {
           pipeline.readAndHandOn();
-        } catch (const std::bad_alloc&) {
-          pipeline.fail(ERR_LOAD_MEMORY);
-        }
-      });
-    } catch (const std::exception&) {
-      // No second thread (none to be had, or no memory for it): all is
-      // done here.
-    }
-    if (reading.joinable()) {
-      const Status valued = pipeline.takeAllValues(fileSize, progress);
-      reading.join();
-      return valued != SUCCESS ? valued : pipeline.status();
-    }
+          return SUCCESS;
+        });
+        if (status != SUCCESS) pipeline.fail(status);
+        return status;
+      })) {
+    // No second thread: all is done here.
+    return readKeyedLinesHere(in, keys, fileSize, progress, sink);
   }
-  return readKeyedLinesHere(in, keys, fileSize, progress, sink);
+  // Likewise here, so that the reading thread is never left waiting.
+  const Status valued = runCatching([&] { return pipeline.takeAllValues(fileSize, progress); });
+  if (valued != SUCCESS) pipeline.fail(valued);
+  reading.join();
+  return valued != SUCCESS ? valued : pipeline.status();
 }
 
 }  // namespace qarvel

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "testing/reading_model.h"
 
 namespace qarvel {
@@ -52,15 +54,21 @@ std::vector<Seen> readOneByOne(const std::string& data, const KeyTable& keys) {
   }
 }
 
+// How the sink fails at the line failAt.
+enum class Failing { WITH_STATUS, BY_THROWING };
+
 // What readKeyedLines hands on from `data`, and the status it returns.
 Status readKeyed(const std::string& data, const KeyTable& keys, std::vector<Seen>* lines,
-                 size_t failAt = SIZE_MAX) {
+                 size_t failAt = SIZE_MAX, Failing failing = Failing::WITH_STATUS) {
   testing::MemoryFile file("n\ts\n" + data);
   TextInput in(file);
   LineBuffer title;
   in.readLine(title);
   return readKeyedLines(in, keys, quiet, [&](const KeyedLine& line) {
-    if (lines->size() == failAt) return ERR_OUTPUT_WRITE;
+    if (lines->size() == failAt) {
+      if (failing == Failing::BY_THROWING) throw std::bad_alloc();
+      return ERR_OUTPUT_WRITE;
+    }
     EXPECT_EQ(line.text.data()[line.text.size()], '\0');
     lines->push_back({line.offset, std::string(line.text),
                       std::string(reinterpret_cast<const char*>(line.values), line.valueSize)});
@@ -98,23 +106,44 @@ TEST(ReadKeyedLinesTest, HandsOnEveryLineInOrderWithItsValues) {
       {"a long last line without a line end", numbered(0, 10, 9) + "11\t" + std::string(90 * kK, 'z')},
   };
   const KeyTable keys = numberAndText();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<Seen> lines;
-    ASSERT_EQ(readKeyed(c.data, keys, &lines), 0);
-    EXPECT_EQ(lines, readOneByOne(c.data, keys));
+  for (bool oneThread : {false, true}) {
+    holdToOneThread(oneThread);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (oneThread ? ", one thread" : ""));
+      std::vector<Seen> lines;
+      ASSERT_EQ(readKeyed(c.data, keys, &lines), 0);
+      EXPECT_EQ(lines, readOneByOne(c.data, keys));
+    }
   }
+  holdToOneThread(false);
 }
 
 TEST(ReadKeyedLinesTest, ASinksFailureEndsTheReadingWithItsStatus) {
   const KeyTable keys = numberAndText();
   const std::string data = numbered(0, 20000, 5);
-  for (size_t failAt : {size_t{0}, size_t{2047}, size_t{2048}, size_t{15000}}) {
-    SCOPED_TRACE(failAt);
-    std::vector<Seen> lines;
-    EXPECT_EQ(readKeyed(data, keys, &lines, failAt), ERR_OUTPUT_WRITE);
-    EXPECT_EQ(lines.size(), failAt);  // nothing is handed on after it
+  // A shortage of memory in the sink, thrown, is a status too, on either
+  // thread: never an exception out of a thread.
+  for (bool oneThread : {false, true}) {
+    holdToOneThread(oneThread);
+    for (Failing failing : {Failing::WITH_STATUS, Failing::BY_THROWING}) {
+      for (size_t failAt : {size_t{0}, size_t{2047}, size_t{2048}, size_t{15000}}) {
+        SCOPED_TRACE(::testing::Message() << failAt << (oneThread ? ", one thread" : "")
+                                        << (failing == Failing::BY_THROWING ? ", thrown" : ""));
+        std::vector<Seen> lines;
+        const Status expected =
+            failing == Failing::BY_THROWING ? ERR_LOAD_MEMORY : ERR_OUTPUT_WRITE;
+        if (oneThread && failing == Failing::BY_THROWING) {
+          // On the run's own thread the throw reaches main, which makes
+          // it the same status.
+          EXPECT_THROW(readKeyed(data, keys, &lines, failAt, failing), std::bad_alloc);
+        } else {
+          EXPECT_EQ(readKeyed(data, keys, &lines, failAt, failing), expected);
+        }
+        EXPECT_EQ(lines.size(), failAt);  // nothing is handed on after it
+      }
+    }
   }
+  holdToOneThread(false);
 }
 
 }  // namespace

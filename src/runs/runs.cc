@@ -54,7 +54,7 @@ class RunReader {
   RunReader(RawInputFile& file, size_t bufferSize) : file_(file), bufferSize_(bufferSize) {}
 
   // Moves to the next record. False at the end of the run, or when it
-  // cannot be read (failed() then says so).
+  // cannot be read (failure() then says why).
   bool next() {
     start_ += recordSize_;
     recordSize_ = 0;
@@ -63,8 +63,9 @@ class RunReader {
     std::memcpy(&header, buffer_.data() + start_, kHeaderSize);
     const uint64_t textSize = header.textSize();
     const uint64_t size = header.recordSize();
-    if (size > SIZE_MAX || !fill(static_cast<size_t>(size))) {
-      failed_ = true;  // a record cut short
+    if (size > SIZE_MAX) return fail(ERR_LOAD_READ);
+    if (!fill(static_cast<size_t>(size))) {
+      if (failure_ == SUCCESS) failure_ = ERR_LOAD_READ;  // a record cut short
       return false;
     }
     recordSize_ = static_cast<size_t>(size);
@@ -76,33 +77,38 @@ class RunReader {
 
   std::string_view key() const { return key_; }
   std::string_view text() const { return text_; }
-  bool failed() const { return failed_; }
+  // Why the last next() found no record: SUCCESS at the run's end,
+  // ERR_LOAD_MEMORY where the buffer for the record cannot be had,
+  // ERR_LOAD_READ where the run file cannot be read back or is cut short.
+  Status failure() const { return failure_; }
 
  private:
   // Makes the buffer hold `need` bytes from start_ on. False at the end of
   // the file or on a read error.
   bool fill(size_t need) {
     if (end_ - start_ >= need) return true;
-    if (buffer_.size() == 0 && !buffer_.append(std::max(bufferSize_, need))) return fail();
+    if (buffer_.size() == 0 && !buffer_.append(std::max(bufferSize_, need))) {
+      return fail(ERR_LOAD_MEMORY);
+    }
     std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
     end_ -= start_;
     start_ = 0;
-    if (need > buffer_.size() && !buffer_.append(need - buffer_.size())) return fail();
+    if (need > buffer_.size() && !buffer_.append(need - buffer_.size())) {
+      return fail(ERR_LOAD_MEMORY);
+    }
     while (end_ < need) {
       const int64_t got = file_.readAt(fileOffset_, buffer_.data() + end_, buffer_.size() - end_);
-      if (got < 0) return fail();
-      if (got == 0) {
-        if (end_ != 0) failed_ = true;  // bytes that make no whole record
-        return false;
-      }
+      if (got < 0) return fail(ERR_LOAD_READ);
+      // Bytes that make no whole record are a run cut short.
+      if (got == 0) return end_ != 0 ? fail(ERR_LOAD_READ) : false;
       fileOffset_ += static_cast<uint64_t>(got);
       end_ += static_cast<size_t>(got);
     }
     return true;
   }
 
-  bool fail() {
-    failed_ = true;
+  bool fail(Status status) {
+    failure_ = status;
     return false;
   }
 
@@ -114,7 +120,7 @@ class RunReader {
   size_t end_ = 0;           // the end of the bytes read into buffer_
   size_t recordSize_ = 0;
   std::string_view key_, text_;
-  bool failed_ = false;
+  Status failure_ = SUCCESS;
 };
 
 // Whether reader a's record comes after reader b's: by key bytes, then
@@ -233,8 +239,8 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
   for (size_t i = 0; i < count; ++i) {
     if (readers[i]->next()) {
       heap.push_back(i);
-    } else if (readers[i]->failed()) {
-      return ERR_LOAD_READ;
+    } else if (readers[i]->failure() != SUCCESS) {
+      return readers[i]->failure();
     }
   }
   std::make_heap(heap.begin(), heap.end(), after);
@@ -260,7 +266,7 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
     if (reader.next()) {
       std::push_heap(heap.begin(), heap.end(), after);
     } else {
-      if (reader.failed()) return ERR_LOAD_READ;
+      if (reader.failure() != SUCCESS) return reader.failure();
       heap.pop_back();
     }
   }

@@ -12,6 +12,7 @@ enum Status : int32_t {
   ERR_ARGUMENTS = -51,      // fewer than three arguments
   ERR_MEMORY_SETTING = -52, // QARVEL_MEMORY is not a size
   ERR_QUOTING_SETTING = -53,// QARVEL_QUOTING is neither on nor off
+  ERR_THREADS_SETTING = -54,// QARVEL_THREADS is not a number of threads
   ERR_INPUT_OPEN = -11,     // the input cannot be opened
   ERR_TITLE_LINE = -12,     // no title line
   ERR_INPUT_ENCODING = -17, // UTF-16 input of an odd number of bytes

@@ -58,6 +58,7 @@ def status_line(code, path=""):
         -51: "-51:引数エラー\n",
         -52: "-52:QARVEL_MEMORY設定エラー[{path}]\n",
         -53: "-53:QARVEL_QUOTING設定エラー[{path}]\n",
+        -54: "-54:QARVEL_THREADS設定エラー[{path}]\n",
         -11: "-11:インプットファイルオープンエラー[{path}]\n",
         -12: "{code}:タイトル行チェックエラー\n",
         -17: "-17:インプットファイル文字コードエラー[{path}]\n",
@@ -826,6 +827,8 @@ class Messages(QarvelCase):
          "1000T", [b"MiB"], "この機械のメモリ", "more than the machine's memory"),
         ("a quoting setting", -53, None, ["sUk"], {"QARVEL_QUOTING": "yes"}, "yes",
          [b"on", b"off"], "onかoff", "takes on or off"),
+        ("a threads setting", -54, None, ["sUk"], {"QARVEL_THREADS": "0"}, "0",
+         [b"1"], "1以上の整数", "takes a whole number, 1 or more"),
         ("a missing input", -11, None, ["sUk"], {}, "in.txt",
          [], "開けません：ファイルかフォルダがありません", "cannot open the input file: no such file"),
         ("an input that is a folder", -11, "folder", ["sUk"], {}, "in.txt",
@@ -1228,10 +1231,12 @@ class MemoryBudget(QarvelCase):
         rows.append(b"x\tlong\t1\t" + b"r" * 3000000)  # a line longer than the budget
         data = b"\r\n".join(rows) + b"\r\n"
         expected = self.sort(data, "sUname", "lDage")
-        for budget in ("1M", "3m"):
-            with self.subTest(budget):
-                self.assertEqual(self.with_budget(budget, lambda: self.sort(data, "sUname", "lDage")),
-                                 expected)
+        # In memory and in runs, on two threads and held to one.
+        for budget, threads in (("1M", "2"), ("3m", "2"), (None, "1"), ("1M", "1")):
+            with self.subTest(budget=budget, threads=threads):
+                self.assertEqual(with_environment("QARVEL_THREADS", threads, lambda: (
+                    self.with_budget(budget, lambda: self.sort(data, "sUname", "lDage"))
+                    if budget else self.sort(data, "sUname", "lDage"))), expected)
         self.assertEqual(sorted(os.listdir(self.dir)), ["in.txt", "out.txt"])
 
 

@@ -11,6 +11,11 @@ inject    makes each system call the tool makes after it opens the input
 inject-runs  the same where the tool sorts in runs on disk;
 memory    runs it under address-space limits from far too small to enough
           (-13 where the input and its records do not fit);
+tight     runs it under address-space limits in 256 KiB steps from where it
+          gets as far as its input up to 16 MiB, at budgets of 256K and 4M,
+          on plain, UTF-16 and long-line inputs, on one thread and two
+          (--step sets the steps in KiB, --top the end in MiB: --step 16
+          for the finest sweep);
 truncate  cuts a large input short at random moments while the tool runs;
 kill      ends runs on a large input from outside (SIGTERM, SIGINT,
           SIGKILL) at random moments of the load and the copy pass.
@@ -214,6 +219,59 @@ def memory(scratch):
     return checker.report("memory limits")
 
 
+def tight(scratch, step_kib=256, top_mib=16):
+    """Limits just above the room the tool needs to start, where every
+    allocation may be the one that fails, the threads' among them."""
+    inputs = {
+        "plain": b"k\n" + b"".join(b"%d\n" % (i * 7919 % 30011) for i in range(30000)),
+        "utf16": ("k\r\n" + "".join("%d\u3042\r\n" % (i * 7919 % 30011)
+                                    for i in range(30000))).encode("utf-16"),
+        "long": b"k\n" + b"".join(b"%d" % (i * 37 % 101) + b"x" * (300 << 10) + b"\n"
+                                 for i in range(12)),
+    }
+    checker = Checker()
+    start = None
+    for kib in range(256, top_mib << 10, 16):
+        limit = kib << 10
+        # Where the tool gets as far as opening its input, with the
+        # arguments and settings of the runs below.
+        bare = run(["missing.txt", "out.txt", "sUk"], scratch, env=dict(
+            os.environ, QARVEL_MEMORY="256K", QARVEL_THREADS="2"),
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+        if bare is not None and bare.returncode == (-11 & 0xFF):
+            start = kib
+            break
+    if start is None:
+        checker.failures.append("the tool does not start below %d MiB" % top_mib)
+        return checker.report("tight memory limits")
+    out = os.path.join(scratch, "out.txt")
+    for name, data in inputs.items():
+        with open(os.path.join(scratch, "in.txt"), "wb") as f:
+            f.write(data)
+        for budget in ("256K", "4M"):
+            for threads in ("1", "2"):
+                env = dict(os.environ, QARVEL_MEMORY=budget, QARVEL_THREADS=threads)
+                if os.path.exists(out):
+                    os.remove(out)
+                expected = run(["in.txt", "out.txt", "sUk"], scratch, env=env)
+                assert expected is not None and expected.returncode == 0, expected
+                with open(out, "rb") as f:
+                    whole = f.read()
+                for kib in range(start, top_mib << 10, step_kib):
+                    limit = kib << 10
+                    os.remove(out) if os.path.exists(out) else None
+                    result = run(["in.txt", "out.txt", "sUk"], scratch, env=env,
+                                 preexec_fn=lambda: resource.setrlimit(
+                                     resource.RLIMIT_AS, (limit, limit)))
+                    checker.check("%s, QARVEL_MEMORY=%s, QARVEL_THREADS=%s, ulimit -v %d"
+                                  % (name, budget, threads, kib),
+                                  result, out, [whole], {-13}, {})
+                left = [n for n in os.listdir(scratch) if n not in ("in.txt", "out.txt")]
+                if left:
+                    checker.failures.append("%s: left %s" % (name, left))
+    return checker.report("tight memory limits, from %d KiB" % start)
+
+
 def truncate(scratch, runs=20):
     """The input cut short at a random moment of each run."""
     data = make_input(200000)
@@ -306,7 +364,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--qarvel", required=True)
     parser.add_argument("checks", nargs="*",
-                        default=["inject", "inject-runs", "memory", "truncate", "kill"])
+                        default=["inject", "inject-runs", "memory", "tight", "truncate",
+                                 "kill"])
+    parser.add_argument("--step", type=int, default=256, help="KiB between limits (tight)")
+    parser.add_argument("--top", type=int, default=16, help="the last limit in MiB (tight)")
     args = parser.parse_args()
     QARVEL = os.path.abspath(args.qarvel)
     ok = True
@@ -314,7 +375,8 @@ def main():
         scratch = tempfile.mkdtemp(prefix="qarvel-faults-")
         try:
             checks = {"inject": inject, "inject-runs": lambda s: inject(s, 8000, "256K"),
-                      "memory": memory, "truncate": truncate, "kill": kill}
+                      "memory": memory, "truncate": truncate, "kill": kill,
+                      "tight": lambda s: tight(s, args.step, args.top)}
             ok = checks[name](scratch) and ok
         finally:
             shutil.rmtree(scratch, ignore_errors=True)

@@ -1,0 +1,19 @@
+// The run's settings that come from the environment beside the memory
+// budget (runs/budget.h) and quoting (reading/quoting.h).
+#ifndef QARVEL_MAIN_SETTINGS_H_
+#define QARVEL_MAIN_SETTINGS_H_
+
+#include <optional>
+#include <string>
+
+namespace qarvel {
+
+// Reads QARVEL_THREADS's value: a whole number of threads, 1 or more, in
+// ASCII digits with nothing around them. 1 holds the run to one thread
+// (*oneThread true); more, or unset, lets it use a second one where the
+// machine has two cores. False for any other value.
+bool parseThreadsSetting(const std::optional<std::string>& setting, bool* oneThread);
+
+}  // namespace qarvel
+
+#endif  // QARVEL_MAIN_SETTINGS_H_
