@@ -64,7 +64,9 @@ class Turns {
   }
 
  private:
-  OutputFile& out_;
+  OutputFile& out_;  // written by the block whose turn it is, alone
+  // Guards next_ and failed_; changed_ tells the waiting blocks that one
+  // of them changed.
   std::mutex mutex_;
   std::condition_variable changed_;
   size_t next_ = 0;

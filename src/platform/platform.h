@@ -325,6 +325,11 @@ struct MemoryFacts {
   // part of the process's address space (2 GiB at most for 32 bits, 4 GiB
   // on a 64-bit system when large addresses are allowed).
   uint64_t addressSpaceRoom = 0;
+  // What the limits of the process's control groups let it take beyond
+  // what their processes hold now, the smallest (POSIX on Linux: cgroup
+  // v2 and v1, control_groups.h; 1 where a group is at its limit); 0 where
+  // no such limit applies or the platform has none.
+  uint64_t groupRoom = 0;
 };
 MemoryFacts memoryFacts();
 

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/control_groups.h"
 #include "platform/new_name.h"
 #include "platform/utf8.h"
 
@@ -492,6 +493,15 @@ MemoryFacts memoryFacts() {
        {roomBelowLimit(RLIMIT_AS, size),
         roomBelowLimit(RLIMIT_DATA, procKilobytes("/proc/self/status", "VmData"))}) {
     if (room && *room < facts.addressSpaceRoom) facts.addressSpaceRoom = *room;
+  }
+  if (FILE* in = fopen("/proc/self/cgroup", "re")) {
+    std::string membership;
+    char part[512];
+    for (size_t got; (got = fread(part, 1, sizeof part, in)) > 0;) membership.append(part, got);
+    fclose(in);
+    if (std::optional<uint64_t> room = controlGroupRoom(membership, "/sys/fs/cgroup")) {
+      facts.groupRoom = std::max<uint64_t>(*room, 1);
+    }
   }
   return facts;
 }

@@ -357,7 +357,9 @@ class Pipeline {
   const KeyTable& keys_;
   FieldScratch scratch_;  // the calling thread's
   const KeyedLineSink& sink_;
-  Batch batches_[kBatches];
+  Batch batches_[kBatches];  // each batch's state under mutex_; its lines with the state's owner
+  // Guards the batches' states, stopped_, status_ and longLineOut_;
+  // changed_ tells either thread that one of them changed.
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopped_ = false;

@@ -36,6 +36,7 @@ bool parseMemorySize(std::string_view text, uint64_t* bytes) {
 uint64_t defaultBudget(const MemoryFacts& facts) {
   uint64_t budget = UINT64_MAX;
   if (facts.availablePhysical != 0) budget = facts.availablePhysical;
+  if (facts.groupRoom != 0) budget = std::min(budget, facts.groupRoom);
   if (facts.totalPhysical != 0) budget = std::min(budget, facts.totalPhysical / 4 * 3);
   if (facts.addressSpaceRoom != 0) {
     const uint64_t room = facts.addressSpaceRoom - std::min(facts.addressSpaceRoom, kThreadRoom);

@@ -25,7 +25,8 @@ bool parseMemorySize(std::string_view text, uint64_t* bytes);
 constexpr uint64_t kThreadRoom = uint64_t{4} << 20;
 
 // The default budget: the physical memory free now, at most three
-// quarters of all of it, and at most half the room left in the process's
+// quarters of all of it, at most what the control groups leave, and at
+// most half the room left in the process's
 // address space once the threads have theirs (one large block must fit
 // among others); a figure the platform cannot tell (0) sets no bound;
 // never below kMinimumBudget.

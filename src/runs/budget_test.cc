@@ -46,6 +46,11 @@ TEST(MemoryBudgetTest, TheSettingOrTheMachinesShare) {
   EXPECT_EQ(budget, gib - kThreadRoom / 2);  // half the address space the threads leave
   ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, kThreadRoom}, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, kMinimumBudget);
+  ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 0, 3 * gib}, &budget),
+            BudgetSetting::TAKEN);
+  EXPECT_EQ(budget, 3 * gib);  // what the control groups leave
+  ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 0, 1}, &budget), BudgetSetting::TAKEN);
+  EXPECT_EQ(budget, kMinimumBudget);
   ASSERT_EQ(memoryBudget(std::nullopt, {0, 0, 0}, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, UINT64_MAX);
   ASSERT_EQ(memoryBudget(std::string("256M"), facts, &budget), BudgetSetting::TAKEN);

@@ -1240,6 +1240,67 @@ class MemoryBudget(QarvelCase):
         self.assertEqual(sorted(os.listdir(self.dir)), ["in.txt", "out.txt"])
 
 
+def memory_group(limit):
+    """A new control group of this process's memory hierarchy, limited to
+    `limit` bytes: its folder, or None where none can be made here (not
+    Linux, not root, no memory controller, or no right to make one)."""
+    try:
+        with open("/proc/self/cgroup") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return None
+    for line in lines:
+        _, controllers, path = line.split(":", 2)
+        if "memory" in controllers.split(","):
+            folder, limit_file = "/sys/fs/cgroup/memory" + path, "memory.limit_in_bytes"
+        elif controllers == "" and os.path.exists("/sys/fs/cgroup%s/memory.max" % path.rstrip("/")):
+            folder, limit_file = "/sys/fs/cgroup" + path.rstrip("/"), "memory.max"
+        else:
+            continue
+        group = os.path.join(folder, "qarvel-e2e-%d" % os.getpid())
+        try:
+            os.mkdir(group)
+            with open(os.path.join(group, limit_file), "w") as f:
+                f.write(str(limit))
+            return group
+        except OSError:
+            if os.path.isdir(group):
+                os.rmdir(group)
+    return None
+
+
+class ControlGroups(QarvelCase):
+    def test_a_memory_limit_below_the_input_is_kept_by_the_default_budget(self):
+        """A container's memory limit bounds the default budget: an input
+        that the machine's free memory would take whole but the limit does
+        not is sorted in runs, not ended by the kernel."""
+        if PREFIX or os.name != "posix" or os.geteuid() != 0:
+            self.skipTest("a control group of our own needs root on Linux")
+        with open(QARVEL, "rb") as f:
+            binary = f.read()
+        if b"__asan_init" in binary or b"__tsan_init" in binary:
+            self.skipTest("a sanitizer's own memory is not the tool's")
+        limit = 96 << 20
+        group = memory_group(limit)
+        if group is None:
+            self.skipTest("no memory control group can be made here")
+        try:
+            rows = b"".join(b"%07d\tname-%d\n" % ((i * 7919) % 2000003, i % 97)
+                            for i in range(2000000))
+            self.write("in.txt", b"k\tname\n" + rows)  # 44 MB: in memory, 100 MB and more
+            expected = b"k\tname\r\n" + b"".join(sorted(
+                line + b"\r\n" for line in rows.split(b"\n")[:-1]))
+
+            def join_group():
+                with open(os.path.join(group, "cgroup.procs"), "w") as f:
+                    f.write(str(os.getpid()))
+            status, out = self.run_qarvel("in.txt", "out.txt", "sUk", preexec_fn=join_group)
+            self.assertEqual((status, out), (0, b""))
+            self.assertEqual(self.read("out.txt"), expected)
+        finally:
+            os.rmdir(group)
+
+
 class Capacity(QarvelCase):
     def test_more_than_200000_records(self):
         lines = b"".join(b"%06d\n" % (200000 - i) for i in range(200001))
