@@ -82,8 +82,10 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
   // address space in pieces), the runs serve.
   RecordTable records;
   size_t mostRecordCount = 0;
-  const int64_t inputSize = inputFile.size();
-  const bool inMemory = inputSize >= 0 && static_cast<uint64_t>(inputSize) <= budget / 2 &&
+  // The copy as it will be allocated: of a UTF-16 input, room for its
+  // UTF-8 form at its largest, 1.5 times its own size.
+  const int64_t copySize = input.size();
+  const bool inMemory = copySize >= 0 && static_cast<uint64_t>(copySize) <= budget / 2 &&
                         input.take() && sortsInMemory(input.held(0), budget, &mostRecordCount) &&
                         records.reserve(mostRecordCount);
   if (!inMemory) input.release();

@@ -368,6 +368,10 @@ void holdToOneThread(bool held);
 // work that only a second thread needs.
 bool mayStartThreads();
 
+// The stack a second thread has (POSIX sets it for every thread but the
+// first; Windows gives each the program's default).
+constexpr size_t kThreadStackSize = size_t{1} << 20;
+
 // A second thread for a part of a step. Its body returns a status, and
 // nothing it throws leaves it (runCatching). The one way the run starts
 // a thread.

@@ -112,7 +112,7 @@ void prepareProcess() {
   mallopt(M_ARENA_MAX, 1);
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) == 0) {
-    if (pthread_attr_setstacksize(&attributes, size_t{1} << 20) == 0) {
+    if (pthread_attr_setstacksize(&attributes, kThreadStackSize) == 0) {
       pthread_setattr_default_np(&attributes);
     }
     pthread_attr_destroy(&attributes);

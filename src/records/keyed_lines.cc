@@ -384,6 +384,18 @@ Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t fileSize
 
 }  // namespace
 
+uint64_t batchesRoom() {
+  // A batch's tables at their fullest: its text with a NUL for each line;
+  // a span for each line; a field end for each byte at most; the values,
+  // a text key's no longer than its field, the others 8 bytes at most,
+  // and room for one line's values at their largest as they are taken.
+  const uint64_t text = kBatchText + kBatchLines;
+  const uint64_t fullest = text + kBatchLines * sizeof(LineSpan) + text * sizeof(FieldEnd) +
+                           text + kBatchLines * KeyTable::kMaxKeys * 8 + kMaxKeyValuesBytes;
+  // Each table grows by doubling: up to twice what it holds.
+  return kBatches * 2 * fullest;
+}
+
 Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
                       const KeyedLineSink& sink) {
   const uint64_t fileSize = in.fileSize();

@@ -74,6 +74,10 @@ struct KeyedLine {
 // the reading.
 using KeyedLineSink = std::function<Status(const KeyedLine&)>;
 
+// The most memory readKeyedLines's batches hold at once, besides the one
+// long line a batch may hold: every batch at its fullest.
+uint64_t batchesRoom();
+
 // Reads every record left in `in` (which stands just after the title
 // record), takes the values of `keys` from each whose text is not empty, and
 // hands the line and its values to `sink`, in input order. Returns 0; the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "records/keyed_lines.h"
+
 namespace qarvel {
 
 bool parseMemorySize(std::string_view text, uint64_t* bytes) {
@@ -33,13 +35,15 @@ bool parseMemorySize(std::string_view text, uint64_t* bytes) {
   return true;
 }
 
+uint64_t threadRoom() { return kThreadStackSize + batchesRoom(); }
+
 uint64_t defaultBudget(const MemoryFacts& facts) {
   uint64_t budget = UINT64_MAX;
   if (facts.availablePhysical != 0) budget = facts.availablePhysical;
   if (facts.groupRoom != 0) budget = std::min(budget, facts.groupRoom);
   if (facts.totalPhysical != 0) budget = std::min(budget, facts.totalPhysical / 4 * 3);
   if (facts.addressSpaceRoom != 0) {
-    const uint64_t room = facts.addressSpaceRoom - std::min(facts.addressSpaceRoom, kThreadRoom);
+    const uint64_t room = facts.addressSpaceRoom - std::min(facts.addressSpaceRoom, threadRoom());
     budget = std::min(budget, room / 2);
   }
   return std::max(budget, kMinimumBudget);

@@ -20,9 +20,9 @@ constexpr uint64_t kMinimumBudget = uint64_t{256} << 10;
 // else, or a size past 2^64 - 1.
 bool parseMemorySize(std::string_view text, uint64_t* bytes);
 
-// The address space the run's further threads take beside the budget:
-// their stacks and buffers.
-constexpr uint64_t kThreadRoom = uint64_t{4} << 20;
+// The address space the run takes beside the budget while it loads: a
+// second thread's stack, and the batches on their way between the two.
+uint64_t threadRoom();
 
 // The default budget: the physical memory free now, at most three
 // quarters of all of it, at most what the control groups leave, and at

@@ -43,8 +43,8 @@ TEST(MemoryBudgetTest, TheSettingOrTheMachinesShare) {
   ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 0}, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, 12 * gib);  // three quarters of all
   ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 2 * gib}, &budget), BudgetSetting::TAKEN);
-  EXPECT_EQ(budget, gib - kThreadRoom / 2);  // half the address space the threads leave
-  ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, kThreadRoom}, &budget), BudgetSetting::TAKEN);
+  EXPECT_EQ(budget, gib - threadRoom() / 2);  // half the address space the threads leave
+  ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, threadRoom()}, &budget), BudgetSetting::TAKEN);
   EXPECT_EQ(budget, kMinimumBudget);
   ASSERT_EQ(memoryBudget(std::nullopt, {16 * gib, 15 * gib, 0, 3 * gib}, &budget),
             BudgetSetting::TAKEN);

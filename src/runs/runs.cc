@@ -47,44 +47,81 @@ class RunOutput final : public OutputFile {
   TemporaryFile& file_;
 };
 
-// Reads a run's records front to back through a buffer, which grows where
-// one record does not fit it.
+// Reads a run's records front to back through a buffer of a set size. A
+// record that fits the buffer is read whole; of a longer one only the
+// header and key are held, and its text is handed on in pieces, so that a
+// merge holds no whole long line.
 class RunReader {
  public:
   RunReader(RawInputFile& file, size_t bufferSize) : file_(file), bufferSize_(bufferSize) {}
 
-  // Moves to the next record. False at the end of the run, or when it
-  // cannot be read (failure() then says why).
+  // Moves to the next record, once the last one's text is handed on
+  // (copyText). False at the end of the run, or when it cannot be read
+  // (failure() then says why).
   bool next() {
-    start_ += recordSize_;
-    recordSize_ = 0;
+    start_ += held_;
+    held_ = 0;
     if (!fill(kHeaderSize)) return false;
     RecordHeader header;
     std::memcpy(&header, buffer_.data() + start_, kHeaderSize);
-    const uint64_t textSize = header.textSize();
     const uint64_t size = header.recordSize();
-    if (size > SIZE_MAX) return fail(ERR_LOAD_READ);
-    if (!fill(static_cast<size_t>(size))) {
+    textSize_ = header.textSize();
+    // A whole record where it fits the buffer, else its header and key.
+    whole_ = size <= bufferSize_;
+    const uint64_t held = whole_ ? size : kHeaderSize + uint64_t{header.keySize};
+    if (held > SIZE_MAX) return fail(ERR_LOAD_READ);
+    if (!fill(static_cast<size_t>(held))) {
       if (failure_ == SUCCESS) failure_ = ERR_LOAD_READ;  // a record cut short
       return false;
     }
-    recordSize_ = static_cast<size_t>(size);
-    const char* record = buffer_.data() + start_;
-    key_ = {record + kHeaderSize, header.keySize};
-    text_ = {record + kHeaderSize + header.keySize, static_cast<size_t>(textSize)};
+    held_ = static_cast<size_t>(held);
+    key_ = {buffer_.data() + start_ + kHeaderSize, header.keySize};
     return true;
   }
 
   std::string_view key() const { return key_; }
-  std::string_view text() const { return text_; }
+  uint64_t textSize() const { return textSize_; }
+
+  // Hands the record's text to `put` (a function of a string_view that
+  // returns false when it fails), in order, in one piece or many; the key
+  // is gone after it. Returns 0; ERR_LOAD_READ when the run cannot be
+  // read back or is cut short; ERR_OUTPUT_WRITE when `put` failed.
+  template <class Put>
+  Status copyText(Put put) {
+    const char* text = key_.data() + key_.size();
+    if (whole_) return put({text, static_cast<size_t>(textSize_)}) ? SUCCESS : ERR_OUTPUT_WRITE;
+    // What the buffer holds of the text, then the rest from the file
+    // through the buffer, a buffer at a time.
+    uint64_t left = textSize_;
+    const size_t here = static_cast<size_t>(
+        std::min<uint64_t>(left, static_cast<size_t>(buffer_.data() + end_ - text)));
+    if (here > 0 && !put({text, here})) return ERR_OUTPUT_WRITE;
+    left -= here;
+    start_ = static_cast<size_t>(text - buffer_.data()) + here;
+    held_ = 0;
+    while (left > 0) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer_.size()));
+      const int64_t got = file_.readAt(fileOffset_, buffer_.data(), want);
+      if (got <= 0) {  // unreadable, or cut short
+        failure_ = ERR_LOAD_READ;
+        return failure_;
+      }
+      fileOffset_ += static_cast<uint64_t>(got);
+      left -= static_cast<uint64_t>(got);
+      start_ = end_ = 0;
+      if (!put({buffer_.data(), static_cast<size_t>(got)})) return ERR_OUTPUT_WRITE;
+    }
+    return SUCCESS;
+  }
+
   // Why the last next() found no record: SUCCESS at the run's end,
-  // ERR_LOAD_MEMORY where the buffer for the record cannot be had,
-  // ERR_LOAD_READ where the run file cannot be read back or is cut short.
+  // ERR_LOAD_MEMORY where the buffer cannot be had, ERR_LOAD_READ where
+  // the run file cannot be read back or is cut short.
   Status failure() const { return failure_; }
 
  private:
-  // Makes the buffer hold `need` bytes from start_ on. False at the end of
-  // the file or on a read error.
+  // Makes the buffer hold `need` bytes (at most its size, or a header and
+  // key) from start_ on. False at the end of the file or on a failure.
   bool fill(size_t need) {
     if (end_ - start_ >= need) return true;
     if (buffer_.size() == 0 && !buffer_.append(std::max(bufferSize_, need))) {
@@ -118,8 +155,10 @@ class RunReader {
   uint64_t fileOffset_ = 0;  // the next byte of the file to read
   size_t start_ = 0;         // the record's first byte in buffer_
   size_t end_ = 0;           // the end of the bytes read into buffer_
-  size_t recordSize_ = 0;
-  std::string_view key_, text_;
+  size_t held_ = 0;          // the bytes of the record in buffer_ from start_ on
+  bool whole_ = false;       // the record's text is in buffer_ too
+  uint64_t textSize_ = 0;
+  std::string_view key_;
   Status failure_ = SUCCESS;
 };
 
@@ -145,6 +184,40 @@ bool makeRoom(Table& table, size_t count, size_t room) {
 }
 
 }  // namespace
+
+// Where a merge puts its records, through a buffer: a run of the next
+// round, which keeps each record's header and key, or the output, which
+// takes each record's text followed by CR LF.
+class RunSet::MergeSink {
+ public:
+  enum class Form { RUN, OUTPUT };
+  MergeSink(OutputFile& out, Form form) : writer_(out), form_(form) {}
+
+  // Writes the record `reader` stands at, its text as copyText hands it
+  // on. Returns as RunReader::copyText does.
+  Status put(RunReader& reader) {
+    if (form_ == Form::RUN) {
+      const RecordHeader header = RecordHeader::of(reader.key().size(), reader.textSize());
+      if (!writer_.put({reinterpret_cast<const char*>(&header), kHeaderSize}) ||
+          !writer_.put(reader.key())) {
+        return ERR_OUTPUT_WRITE;
+      }
+    }
+    if (Status status = reader.copyText([&](std::string_view piece) { return writer_.put(piece); })) {
+      return status;
+    }
+    if (form_ == Form::OUTPUT && !writer_.endLine()) return ERR_OUTPUT_WRITE;
+    return SUCCESS;
+  }
+
+  // Writes `line` and CR LF: the title, before the records.
+  bool putLine(std::string_view line) { return writer_.putLine(line); }
+  bool flush() { return writer_.flush(); }
+
+ private:
+  LineWriter writer_;
+  const Form form_;
+};
 
 // The records of a chunk: their entries, and beside them their records as
 // a run holds them, which the entries' line offsets point to.
@@ -224,8 +297,7 @@ size_t RunSet::readerBuffer(size_t readers) const {
   return static_cast<size_t>(std::clamp<uint64_t>(share, uint64_t{64} << 10, uint64_t{16} << 20));
 }
 
-Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::string_view title,
-                         OutputFile* out, Shown& shown) {
+Status RunSet::mergeInto(size_t first, size_t count, MergeSink& sink, Shown& shown) {
   std::vector<std::unique_ptr<RunReader>> readers;
   for (size_t i = 0; i < count; ++i) {
     readers.push_back(std::make_unique<RunReader>(*runs_[first + i], readerBuffer(count)));
@@ -245,24 +317,12 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
   }
   std::make_heap(heap.begin(), heap.end(), after);
 
-  std::unique_ptr<RunOutput> runOutput;
-  if (run != nullptr) runOutput = std::make_unique<RunOutput>(*run);
-  auto writer = std::make_unique<LineWriter>(run != nullptr ? *runOutput : *out);
-  if (run == nullptr && !writer->putLine(title)) return ERR_OUTPUT_WRITE;
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     RunReader& reader = *readers[heap.back()];
-    shown.done += kHeaderSize + reader.key().size() + reader.text().size();
+    shown.done += kHeaderSize + reader.key().size() + reader.textSize();
     shown.progress.report(shown.stage, shown.done, shown.total);
-    bool ok;
-    if (run != nullptr) {
-      const RecordHeader header = RecordHeader::of(reader.key().size(), reader.text().size());
-      ok = writer->put({reinterpret_cast<const char*>(&header), kHeaderSize}) &&
-           writer->put(reader.key()) && writer->put(reader.text());
-    } else {
-      ok = writer->putLine(reader.text());
-    }
-    if (!ok) return ERR_OUTPUT_WRITE;
+    if (Status status = sink.put(reader)) return status;
     if (reader.next()) {
       std::push_heap(heap.begin(), heap.end(), after);
     } else {
@@ -270,7 +330,7 @@ Status RunSet::mergeInto(size_t first, size_t count, TemporaryFile* run, std::st
       heap.pop_back();
     }
   }
-  return writer->flush() ? SUCCESS : ERR_OUTPUT_WRITE;
+  return sink.flush() ? SUCCESS : ERR_OUTPUT_WRITE;
 }
 
 uint64_t RunSet::roundsBytes() const {
@@ -309,9 +369,9 @@ Status RunSet::merge(std::string_view title, OutputFile& out, Progress& progress
       }
       auto run = std::make_unique<TemporaryFile>();
       if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
-      if (Status status = mergeInto(first, count, run.get(), {}, nullptr, rounds)) {
-        return status;
-      }
+      RunOutput runOutput(*run);
+      MergeSink sink(runOutput, MergeSink::Form::RUN);
+      if (Status status = mergeInto(first, count, sink, rounds)) return status;
       for (size_t i = first; i < first + count; ++i) runs_[i].reset();  // gone from the disk
       merged.push_back(std::move(run));
     }
@@ -319,7 +379,9 @@ Status RunSet::merge(std::string_view title, OutputFile& out, Progress& progress
   }
   Shown last{progress, Stage::WRITING, 0, 0};
   for (const auto& run : runs_) last.total += run->appended();
-  return mergeInto(0, runs_.size(), nullptr, title, &out, last);
+  MergeSink sink(out, MergeSink::Form::OUTPUT);
+  if (!sink.putLine(title)) return ERR_OUTPUT_WRITE;
+  return mergeInto(0, runs_.size(), sink, last);
 }
 
 bool sortsInMemory(std::string_view bytes, uint64_t budget, size_t* mostRecordCount) {

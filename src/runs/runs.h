@@ -56,6 +56,7 @@ class RunSet {
 
  private:
   struct Chunk;
+  class MergeSink;
   // How far a stage of merging is: bytes of runs merged, of all it merges.
   struct Shown {
     Progress& progress;
@@ -64,8 +65,8 @@ class RunSet {
     uint64_t total;
   };
   Status writeRun(Chunk& chunk);
-  Status mergeInto(size_t first, size_t count, TemporaryFile* run, std::string_view title,
-                   OutputFile* out, Shown& shown);
+  // Merges the `count` runs from `first` on into `sink`.
+  Status mergeInto(size_t first, size_t count, MergeSink& sink, Shown& shown);
   uint64_t roundsBytes() const;
   size_t readerBuffer(size_t readers) const;
 

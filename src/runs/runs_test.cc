@@ -173,6 +173,31 @@ TEST(RunSetTest, ALineLongerThanTheBudget) {
             "k\tv\r\na\t1\r\n" + longLine + "\r\nc\t2\r\n");
 }
 
+TEST(RunSetTest, LongLinesPassThroughMergesOfMergesInPieces) {
+  // Lines about the readers' 64 KiB buffer long, on either side of it, and
+  // far longer, among short ones: a merge holds no long line whole but
+  // hands it on in pieces, to the output and to the runs of later rounds.
+  std::mt19937 random(31);
+  const size_t kK = 1024;
+  const std::vector<size_t> sizes = {5, 64 * kK - 40, 64 * kK - 12, 64 * kK, 64 * kK + 1,
+                                     200 * kK, 700 * kK};
+  std::string input = "k\tv\n";
+  for (int i = 0; i < 300; ++i) {
+    const size_t size = i % 4 ? 9 : sizes[random() % sizes.size()];
+    input += std::to_string(random() % 50) + "\t" +
+             std::string(size, static_cast<char>('a' + random() % 26)) + "\n";
+  }
+  TempDir dir;
+  const std::string expected = sorted(input, {"lDk"}, 0, 0, dir);
+  for (size_t fanIn : {size_t{2}, size_t{16}}) {
+    SCOPED_TRACE(fanIn);
+    size_t runs = 0;
+    EXPECT_EQ(sorted(input, {"lDk"}, kMinimumBudget, fanIn, dir, &runs), expected);
+    EXPECT_GT(runs, fanIn);
+  }
+  EXPECT_TRUE(dir.list().empty());
+}
+
 TEST(RunSetTest, TheMergeShowsOneFigureOverEveryRoundThenTheWriting) {
   // Enough runs for three rounds of merges of three, whose progress is
   // shown at every look.
