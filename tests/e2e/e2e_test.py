@@ -139,7 +139,7 @@ class QarvelCase(unittest.TestCase):
                 if len(args) > 1 else None
             status, stdout, stderr = under_emulator.run(
                 command, cwd=self.dir, env=env, timeout=120, output=output,
-                fails_with_1=True, preexec_fn=preexec_fn)
+                fails_with_1=True, preexec_fn=preexec_fn, restart=restart_server)
         else:
             status, stdout, stderr = under_emulator.run_once(
                 command, self.dir, env, 300, preexec_fn)
@@ -1308,8 +1308,32 @@ class Capacity(QarvelCase):
         self.assertEqual(out, b"k\r\n" + b"".join(b"%06d\r\n" % i for i in range(200001)))
 
 
+# The wine server this suite keeps up, where it keeps its own.
+SERVER = None
+
+
+def start_server():
+    """Keeps a wine server up for the whole suite (a server that shuts down
+    on its own between two runs can race with the next start), and has
+    wine set up its prefix and services, away from any test."""
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL, timeout=600)
+    if SERVER:
+        subprocess.run([SERVER, "-p"], **quiet)
+    subprocess.run(PREFIX + ["cmd", "/c", "exit"], **quiet)
+
+
+def restart_server():
+    """A fresh wine server in place of one that lost its clients, where
+    this suite keeps its own."""
+    if SERVER:
+        subprocess.run([SERVER, "-k"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+        start_server()
+
+
 def main():
-    global QARVEL, PREFIX
+    global QARVEL, PREFIX, SERVER
     parser = argparse.ArgumentParser()
     parser.add_argument("--qarvel", required=True, help="the qarvel binary")
     parser.add_argument("--prefix", default="", help="command to run it through, e.g. wine")
@@ -1323,18 +1347,12 @@ def main():
     PREFIX = shlex.split(args.prefix)
     server = None
     if PREFIX and not args.shared_server:
-        # One wine server stays up for the whole suite: a server that shuts
-        # down on its own between two runs can race with the next start.
-        # Then wine sets up its prefix and services, away from any test.
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                     stderr=subprocess.DEVNULL, timeout=600)
         runner = shutil.which(PREFIX[0]) or PREFIX[0]
         server = os.path.join(os.path.dirname(runner), "wineserver")
-        if os.path.exists(server):
-            subprocess.run([server, "-p"], **quiet)
-        else:
+        if not os.path.exists(server):
             server = None
-        subprocess.run(PREFIX + ["cmd", "/c", "exit"], **quiet)
+        SERVER = server
+        start_server()
     try:
         shard, shards = (int(n) for n in args.shard.split("/"))
         if shards > 1:

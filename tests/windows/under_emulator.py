@@ -29,13 +29,16 @@ def emulator_fault(stdout, stderr):
 
 
 def run(command, cwd=None, env=None, timeout=120, output=None, fails_with_1=False,
-        preexec_fn=None):
+        preexec_fn=None, restart=None):
     """Runs `command` and returns (status, stdout, stderr), status as the
     low byte of the exit status. A run the emulator ended or hung is tried
     again, up to ATTEMPTS times; a hang after `output` (a path) was placed
     stands and raises subprocess.TimeoutExpired. With `fails_with_1`, the
     program itself never exits 1, so status 1 with nothing said is wine
-    failing to start it, which happens under load, and is tried again too."""
+    failing to start it, which happens under load, and is tried again too.
+    `restart`, where given, is called before a try that follows a wine
+    client error: a server that lost a client so tends to lose the next
+    ones too, and a fresh one serves."""
     for attempt in range(ATTEMPTS):
         last = attempt == ATTEMPTS - 1
         try:
@@ -47,6 +50,8 @@ def run(command, cwd=None, env=None, timeout=120, output=None, fails_with_1=Fals
         start_failed = fails_with_1 and status == 1 and stdout == b""
         if last or not (emulator_fault(stdout, stderr) or start_failed):
             return status, stdout, stderr
+        if restart is not None and b"wine client error" in stderr:
+            restart()
     raise AssertionError("unreachable")
 
 
