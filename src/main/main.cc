@@ -47,59 +47,110 @@ Status copyPass(const char* outputPath, Encoding encoding, Write write) {
   return ERR_OUTPUT_WRITE;  // not reached
 }
 
+// Takes `input` into memory, and room for its records into `records`,
+// where both fit `budget`. False, with nothing held, where they do not, or
+// where the memory cannot be had after all (an address space in pieces):
+// then the runs serve.
+bool takeIntoMemory(FileCopy& input, uint64_t budget, RecordTable* records) {
+  // The copy as it will be allocated: of a UTF-16 input, room for its
+  // UTF-8 form at its largest, 1.5 times its own size.
+  const int64_t copySize = input.size();
+  size_t mostRecordCount = 0;
+  if (copySize >= 0 && static_cast<uint64_t>(copySize) <= budget / 2 && input.take() &&
+      sortsInMemory(input.held(0), budget, &mostRecordCount) &&
+      records->reserve(mostRecordCount)) {
+    return true;
+  }
+  input.release();
+  return false;
+}
+
+// What both ways of sorting read: the input and how to read and write it,
+// the keys, the title, the output's path.
+struct Sort {
+  InputFile& inputFile;
+  const char* inputPath;
+  FileCopy& input;
+  TextInput& in;  // just after the title line
+  Encoding encoding;
+  const Dialect& dialect;
+  const KeyTable& keys;
+  std::string_view title;
+  const char* outputPath;
+};
+
+// Sorts the records in memory, `records` holding room for them all, and
+// writes the output.
+Status sortInMemory(const Sort& sort, RecordTable& records, Progress& progress) {
+  if (Status status = loadRecords(sort.in, sort.keys, &records, progress)) return status;
+  sort.inputFile.close();
+  if (Status status = checkOutputAbsent(sort.outputPath)) return status;
+  sortRecords(sort.keys, records, progress);
+  // Copy pass: the input is opened again, as a second pass over it would
+  // be, though its lines are read back from the copy.
+  if (!sort.inputFile.open(sort.inputPath)) return ERR_INPUT_OPEN;
+  return copyPass(sort.outputPath, sort.encoding, [&](OutputFile& out) {
+    return writeSortedOutput(sort.title, records, sort.input, sort.dialect, out, progress);
+  });
+}
+
+// Sorts the records in runs on disk beside the output, a chunk that fits
+// `budget` at a time, and merges them into the output.
+Status sortInRuns(const Sort& sort, uint64_t budget, Progress& progress) {
+  RunSet runs(sort.keys, budget, sort.outputPath);
+  if (Status status = runs.load(sort.in, progress)) return status;
+  sort.inputFile.close();
+  if (Status status = checkOutputAbsent(sort.outputPath)) return status;
+  return copyPass(sort.outputPath, sort.encoding, [&](OutputFile& out) {
+    return runs.merge(sort.title, out, progress);
+  });
+}
+
 // The run, front to back; returns its status. Reports how far it is to
 // `progress`.
 int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
         Progress& progress) {
   // A failure's message takes the place of the progress line.
-  auto fail = [&](Status status, const char* path = "") {
-    progress.clear();
-    return reportFailure(status, path);
-  };
   auto failWith = [&](const Failure& failure) {
     progress.clear();
     return reportFailure(failure);
   };
   const char* inputPath = arguments[0].path.c_str();
   const char* outputPath = arguments[1].path.c_str();
+  // A message names the input where it cannot be opened, else the output,
+  // whose folder also holds the runs (where the status names a path).
+  auto fail = [&](Status status) {
+    progress.clear();
+    return reportFailure(status, status == ERR_INPUT_OPEN ? inputPath : outputPath);
+  };
 
-  // Load pass. An input that fits the memory budget with its records is
-  // read once, into memory, and both passes read that copy; a larger one
-  // is read front to back and sorted in runs.
+  // The input, in its encoding: a UTF-16 file is read in its UTF-8 form
+  // and written back as it came.
   InputFile inputFile;
-  if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
-  // A UTF-16 file is read in its UTF-8 form and written back as it came.
+  if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN);
   const Encoding encoding = encodingOf(inputFile);
-  const bool bigEndian = encoding == Encoding::UTF16BE;
-  Utf16InputFile utf16(inputFile, bigEndian);
+  Utf16InputFile utf16(inputFile, encoding == Encoding::UTF16BE);
   if (encoding != Encoding::BYTES && !utf16.whole()) {
     Failure failure(ERR_INPUT_ENCODING, inputPath);
     failure.inputSize = inputFile.size();
     return failWith(failure);
   }
   FileCopy input(encoding == Encoding::BYTES ? static_cast<RawInputFile&>(inputFile) : utf16);
-  // Where memory for the copy or the records cannot be had after all (an
-  // address space in pieces), the runs serve.
+  // An input that fits the budget with its records is read once, into
+  // memory; a larger one front to back, and sorted in runs.
   RecordTable records;
-  size_t mostRecordCount = 0;
-  // The copy as it will be allocated: of a UTF-16 input, room for its
-  // UTF-8 form at its largest, 1.5 times its own size.
-  const int64_t copySize = input.size();
-  const bool inMemory = copySize >= 0 && static_cast<uint64_t>(copySize) <= budget / 2 &&
-                        input.take() && sortsInMemory(input.held(0), budget, &mostRecordCount) &&
-                        records.reserve(mostRecordCount);
-  if (!inMemory) input.release();
-  // A .csv file is comma-separated; quoted fields are read as such
-  // unless QARVEL_QUOTING is off.
+  const bool inMemory = takeIntoMemory(input, budget, &records);
+
+  // The title and the keys. A .csv file is comma-separated; quoted
+  // fields are read as such unless QARVEL_QUOTING is off.
   const Dialect dialect = dialectOf(inputPath, quoting);
-  TextInput inputStream(input, dialect);
+  TextInput in(input, dialect);
   LineBuffer title;
   TitleFault titleFault;
-  if (Status status = readTitleLine(inputStream, &title, &titleFault)) {
-    if (status != ERR_TITLE_LINE) return fail(status);
+  if (Status status = readTitleLine(in, &title, &titleFault)) {
     Failure failure(status);
     failure.titleFault = titleFault;
-    failure.system = lastSystemFailure();
+    if (status == ERR_TITLE_LINE) failure.system = lastSystemFailure();
     return failWith(failure);
   }
   TitleFields titleFields;
@@ -114,43 +165,12 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
       return failWith(keyFailure(status, arguments, i, titleFields, badLetter));
     }
   }
-  const std::string_view titleText(title.data(), title.size());
 
-  if (!inMemory) {
-    RunSet runs(keys, budget, outputPath);
-    if (Status status = runs.load(inputStream, progress)) {
-      return fail(status, outputPath);
-    }
-    inputFile.close();
-    if (Status status = checkOutputAbsent(outputPath)) return fail(status, outputPath);
-    if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
-    if (Status status = copyPass(outputPath, encoding, [&](OutputFile& out) {
-          return runs.merge(titleText, out, progress);
-        })) {
-      return fail(status, outputPath);
-    }
-    return SUCCESS;
-  }
-
-  if (Status status = loadRecords(inputStream, keys, &records, progress)) {
-    return fail(status);
-  }
-  inputFile.close();
-
-  if (Status status = checkOutputAbsent(outputPath)) {
-    return fail(status, outputPath);
-  }
-  sortRecords(keys, records, progress);
-
-  // Copy pass: the input is opened again, as the run's second pass does,
-  // though its lines are read back from the copy.
-  if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN, inputPath);
-  if (Status status = copyPass(outputPath, encoding, [&](OutputFile& out) {
-        return writeSortedOutput(titleText, records, input, dialect, out, progress);
-      })) {
-    return fail(status, outputPath);
-  }
-  return SUCCESS;
+  const Sort sort{inputFile, inputPath, input, in, encoding, dialect, keys,
+                  {title.data(), title.size()}, outputPath};
+  const Status status =
+      inMemory ? sortInMemory(sort, records, progress) : sortInRuns(sort, budget, progress);
+  return status == SUCCESS ? SUCCESS : fail(status);
 }
 
 // Reads the arguments and the settings, then runs; returns the status.

@@ -716,7 +716,6 @@ Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t
   return failure;
 }
 
-void printUsage(OutputFile& out, TextForm form) { Printer(out, form).usage(); }
 
 Status reportFailure(const Failure& failure, OutputFile& out, TextForm form, Language language) {
   Printer printer(out, form);

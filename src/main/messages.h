@@ -52,9 +52,6 @@ struct Failure {
 Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t index,
                    const TitleFields& title, size_t badLetter);
 
-// Prints the usage text, three lines and an empty line, to `out` in `form`.
-void printUsage(OutputFile& out, TextForm form);
-
 // Prints the lines of `failure` to `out` in `form`, its second line in
 // `language`. Returns its status.
 Status reportFailure(const Failure& failure, OutputFile& out, TextForm form, Language language);

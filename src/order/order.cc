@@ -11,28 +11,16 @@
 #include "records/key_types.h"
 
 namespace qarvel {
-namespace {
 
-template <bool nanGreatest>
-int32_t compareKeys(const KeyTable& keys, KeyValues a, KeyValues b) {
+int32_t compareRecordsTotal(const KeyTable& keys, KeyValues a, KeyValues b) {
   const unsigned char* x = a.bytes;
   const unsigned char* y = b.bytes;
   for (const SortKey& key : keys) {
     int32_t result = forKeyType(
-        key, [&](auto type) { return type.template compare<nanGreatest>(x, y, key.descending); });
+        key, [&](auto type) { return type.template compare<true>(x, y, key.descending); });
     if (result != 0) return result;
   }
   return 0;
-}
-
-}  // namespace
-
-int32_t compareRecords(const KeyTable& keys, KeyValues a, KeyValues b) {
-  return compareKeys<false>(keys, a, b);
-}
-
-int32_t compareRecordsTotal(const KeyTable& keys, KeyValues a, KeyValues b) {
-  return compareKeys<true>(keys, a, b);
 }
 
 namespace {

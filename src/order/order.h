@@ -1,4 +1,4 @@
-// The order of the records: compareRecords and the sort step.
+// The order of the records: compareRecordsTotal and the sort step.
 #ifndef QARVEL_ORDER_ORDER_H_
 #define QARVEL_ORDER_ORDER_H_
 
@@ -12,16 +12,11 @@
 namespace qarvel {
 
 // Compares two records' key values key by key in `keys` order: text as
-// unsigned bytes, integers as signed 32-bit, reals with -0 == +0 (a NaN on
-// either side makes `a` the greater). The first unequal key decides,
+// unsigned bytes, integers as signed 32-bit, reals with -0 == +0 and a NaN
+// greater than every number and equal to another NaN, dates with the
+// unreadable last in either direction. The first unequal key decides,
 // turned round when it is descending. Returns -1 (a first), +1 (a after)
-// or 0.
-int32_t compareRecords(const KeyTable& keys, KeyValues a, KeyValues b);
-
-// The order the sort gives: compareRecords wherever no NaN decides, with a
-// NaN greater than every number and equal to another NaN. Unlike
-// compareRecords it is a consistent order, so a NaN moves only the records
-// that hold it.
+// or 0. A consistent order: a NaN moves only the records that hold it.
 int32_t compareRecordsTotal(const KeyTable& keys, KeyValues a, KeyValues b);
 
 // Puts the entries of `records` in compareRecordsTotal's order, records

@@ -13,6 +13,7 @@
 #include "keys/keys.h"
 #include "records/key_types.h"
 #include "records/records.h"
+#include "testing/record_order.h"
 
 namespace qarvel {
 namespace {
@@ -111,7 +112,7 @@ TEST(CompareRecordsTest, KeyByKey) {
     SCOPED_TRACE(c.name);
     setKeys(c.keys);
     std::vector<unsigned char> a = bytes(c.a), b = bytes(c.b);
-    EXPECT_EQ(compareRecords(keys, {a.data()}, {b.data()}), c.result);
+    EXPECT_EQ(testing::compareRecords(keys, {a.data()}, {b.data()}), c.result);
   }
 }
 
@@ -202,7 +203,7 @@ TEST(SortRecordsTest, OrdersAsCompareRecordsAndKeepsTiesInInputOrder) {
     const std::vector<uint32_t> order = sortedRecords();
     ASSERT_EQ(order, expectedOrder());
     for (size_t i = 1; i < order.size(); ++i) {
-      int32_t c = compareRecords(keys, values(order[i - 1]), values(order[i]));
+      int32_t c = testing::compareRecords(keys, values(order[i - 1]), values(order[i]));
       ASSERT_LE(c, 0) << "at " << i;
       if (c == 0) {
         ASSERT_LT(order[i - 1], order[i]) << "at " << i;
@@ -275,7 +276,7 @@ TEST(SortRecordsTest, NansDoNotBreakTheSort) {
   for (uint32_t record : order) {
     if (record % 3 == 0) continue;
     if (previous >= 0) {
-      ASSERT_LE(compareRecords(keys, values(static_cast<uint32_t>(previous)), values(record)), 0);
+      ASSERT_LE(testing::compareRecords(keys, values(static_cast<uint32_t>(previous)), values(record)), 0);
     }
     previous = record;
   }

@@ -104,7 +104,7 @@ using KeyPacker = BasicKeyPacker<8 * kKeyWords>;
 // not; when they are equal, both pointers have moved past them. With
 // `nanGreatest`, a NaN is greater than every number and equal to another
 // NaN; without, a NaN on either side makes the first value the greater
-// (the order of compareRecords, which is not consistent).
+// (the tests' reference order, testing::compareRecords; not consistent).
 
 // `result` in a key's order: turned round for a descending key.
 inline int32_t inOrder(int32_t result, bool descending) {
