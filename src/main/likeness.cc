@@ -1,6 +1,6 @@
 #include "main/likeness.h"
 
-#include "platform/utf8.h"
+#include "platform/unicode.h"
 
 namespace qarvel {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "main/likeness.h"
 #include "platform/platform.h"
-#include "platform/utf8.h"
+#include "platform/unicode.h"
 #include "status/status.h"
 
 namespace qarvel {

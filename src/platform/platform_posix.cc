@@ -22,7 +22,7 @@
 #include "platform/platform.h"
 #include "platform/control_groups.h"
 #include "platform/new_name.h"
-#include "platform/utf8.h"
+#include "platform/unicode.h"
 
 // Older C library headers lack the Linux 5.14 advice; the kernel refuses
 // what it does not know, which is harmless here.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/unicode.h"
 #include "platform/new_name.h"
 #include "platform/windows_rules.h"
 
@@ -190,8 +191,7 @@ std::string pathForMessage(const char* path, TextForm form) {
   std::string shown;
   size_t start = 0;
   for (size_t i = 0; i <= utf16.size(); ++i) {
-    bool pair = i + 1 < utf16.size() && utf16[i] >= 0xD800 && utf16[i] <= 0xDBFF &&
-                utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF;
+    bool pair = i + 1 < utf16.size() && isHighSurrogate(utf16[i]) && isLowSurrogate(utf16[i + 1]);
     if (!pair && i < utf16.size()) continue;
     std::string piece;
     if (!toCodePage(utf16.substr(start, i - start), false, &piece)) return path;

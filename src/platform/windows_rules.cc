@@ -1,6 +1,6 @@
 #include "platform/windows_rules.h"
 
-#include "platform/utf8.h"
+#include "platform/unicode.h"
 
 namespace qarvel::windows {
 
@@ -10,26 +10,12 @@ std::string toUtf8(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     // A surrogate pair is one code point; a lone surrogate stands alone.
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      c = fromSurrogates(c, text[i + 1]);
       ++i;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, encodeUtf8(c, bytes));
   }
   return out;
 }
@@ -50,17 +36,16 @@ bool toUtf16(std::string_view text, std::u16string* out) {
       c = (c << 6) | (next & 0x3F);
     }
     // The shortest form only, and nothing beyond U+10FFFF.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, kFirstSupplementary};
     if (c < kLeast[length] || c > 0x10FFFF) return false;
     // A high and a low surrogate written one after the other would read
     // back as one character: toUtf8 writes that as a pair, never so.
-    if (afterHighSurrogate && c >= 0xDC00 && c <= 0xDFFF) return false;
-    afterHighSurrogate = c >= 0xD800 && c <= 0xDBFF;
+    if (afterHighSurrogate && isLowSurrogate(c)) return false;
+    afterHighSurrogate = isHighSurrogate(c);
     i += length;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    if (c >= kFirstSupplementary) {
+      out->push_back(highSurrogateOf(c));
+      out->push_back(lowSurrogateOf(c));
     } else {
       out->push_back(static_cast<char16_t>(c));
     }

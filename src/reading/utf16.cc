@@ -4,36 +4,14 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/unicode.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace qarvel {
 namespace {
-
-// The UTF-8 (WTF-8) bytes of code point `c` into `out`; returns how many.
-inline size_t encodeUtf8(uint32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
-}
 
 // The code unit at `p`, in the given byte order.
 inline uint32_t unitOf(const unsigned char* p, bool bigEndian) {
@@ -43,22 +21,26 @@ inline uint32_t unitOf(const unsigned char* p, bool bigEndian) {
   return unit;
 }
 
-// The length of the UTF-8 (WTF-8) sequence that `lead` starts.
+// The bytes a character of the copy takes, from its first: its sequence's
+// length, or 1 for a byte that starts none (the copy holds none; were it
+// to, each such byte would go on alone).
 inline size_t sequenceLength(unsigned char lead) {
-  return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  const size_t length = utf8SequenceLength(lead);
+  return length == 0 ? 1 : length;
 }
 
-// The code point of the `length`-byte sequence at `p`.
-inline uint32_t decodeUtf8(const unsigned char* p, size_t length) {
-  switch (length) {
-    case 2: return (uint32_t{p[0]} & 0x1F) << 6 | (p[1] & 0x3F);
-    case 3: return (uint32_t{p[0]} & 0x0F) << 12 | (uint32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F);
-    case 4:
-      return (uint32_t{p[0]} & 0x07) << 18 | (uint32_t{p[1]} & 0x3F) << 12 |
-             (uint32_t{p[2]} & 0x3F) << 6 | (p[3] & 0x3F);
-    default: return p[0];
-  }
-}
+// The fast loops below check their room once a step. A step of reading
+// UTF-16 looks at sixteen bytes (eight units) at once, then takes one
+// character of up to two units, and writes the eight bytes at once, then
+// that character's up to four: it needs this many bytes of each.
+constexpr size_t kReadStepUnits = 16 + 4;
+constexpr size_t kReadStepOut = 8 + 4;
+// A step of writing UTF-16 looks at sixteen bytes at once, then takes one
+// character of up to four bytes, and writes the sixteen units at once (32
+// bytes), then that character's up to two units (4 bytes); with room to
+// spare.
+constexpr size_t kWriteStepIn = 16 + 4;
+constexpr size_t kWriteStepOut = 32 + 4 + 4;
 
 }  // namespace
 
@@ -131,7 +113,7 @@ int64_t Utf16InputFile::convert(char* buffer, size_t n) {
       const size_t rawEnd = end_;
       const bool bigEndian = bigEndian_;
       auto unit = [&](size_t i) { return unitOf(raw + i, bigEndian); };
-      while (rawEnd - at >= 20 && n - out >= 12) {
+      while (rawEnd - at >= kReadStepUnits && n - out >= kReadStepOut) {
 #if defined(__SSE2__)
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + at));
         if (bigEndian_) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
@@ -151,10 +133,10 @@ int64_t Utf16InputFile::convert(char* buffer, size_t n) {
 #endif
         uint32_t code = unit(at);
         at += 2;
-        if (code >= 0xD800 && code < 0xDC00) {
+        if (isHighSurrogate(code)) {
           const uint32_t low = unit(at);
-          if (low >= 0xDC00 && low < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          if (isLowSurrogate(low)) {
+            code = fromSurrogates(code, low);
             at += 2;
           }
         }
@@ -163,15 +145,15 @@ int64_t Utf16InputFile::convert(char* buffer, size_t n) {
       unit_ = at;
     }
     if (out == n) break;
-    if (end_ - unit_ >= 20 && n - out >= 12) continue;
+    if (end_ - unit_ >= kReadStepUnits && n - out >= kReadStepOut) continue;
     if (!fill(1)) break;
     uint32_t code = unitAt(unit_);
     size_t units = 1;
-    if (code >= 0xD800 && code < 0xDC00) {
+    if (isHighSurrogate(code)) {
       if (fill(2)) {
         const uint32_t low = unitAt(unit_ + 2);
-        if (low >= 0xDC00 && low < 0xE000) {
-          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        if (isLowSurrogate(low)) {
+          code = fromSurrogates(code, low);
           units = 2;
         }
       } else if (failed_) {
@@ -225,7 +207,7 @@ bool Utf16Output::write(const char* data, size_t n) {
         o[1 - high] = static_cast<char>(unit & 0xFF);
         o += 2;
       };
-      while (n - i >= 20 && end - o >= 40) {
+      while (n - i >= kWriteStepIn && end - o >= static_cast<ptrdiff_t>(kWriteStepOut)) {
 #if defined(__SSE2__)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(v));
@@ -249,9 +231,9 @@ bool Utf16Output::write(const char* data, size_t n) {
         const size_t length = sequenceLength(p[i]);
         const uint32_t code = decodeUtf8(p + i, length);
         i += length;
-        if (code >= 0x10000) {
-          putLocal(0xD800 + ((code - 0x10000) >> 10));
-          putLocal(0xDC00 + ((code - 0x10000) & 0x3FF));
+        if (code >= kFirstSupplementary) {
+          putLocal(highSurrogateOf(code));
+          putLocal(lowSurrogateOf(code));
         } else {
           putLocal(code);
         }
@@ -259,7 +241,7 @@ bool Utf16Output::write(const char* data, size_t n) {
       used_ = static_cast<size_t>(o - buffer_);
     }
     if (i == n) break;
-    if (n - i >= 20 && sizeof buffer_ - used_ >= 40) continue;
+    if (n - i >= kWriteStepIn && sizeof buffer_ - used_ >= kWriteStepOut) continue;
     const size_t length = sequenceLength(p[i]);
     if (n - i < length) {
       std::memcpy(partial_, p + i, n - i);
@@ -274,8 +256,8 @@ bool Utf16Output::write(const char* data, size_t n) {
 }
 
 bool Utf16Output::putCode(uint32_t code) {
-  if (code < 0x10000) return put(code);
-  return put(0xD800 + ((code - 0x10000) >> 10)) && put(0xDC00 + ((code - 0x10000) & 0x3FF));
+  if (code < kFirstSupplementary) return put(code);
+  return put(highSurrogateOf(code)) && put(lowSurrogateOf(code));
 }
 
 bool Utf16Output::put(uint32_t unit) {
