@@ -25,8 +25,8 @@
 //    environmentVariable.
 // What needs no system call is shared by all: the hidden files' new names
 // (new_name.h), Unicode (unicode.h), the rules of Windows text and paths
-// (windows_rules.h) and the run's second threads (thread.cc, on the
-// C++ library's threads).
+// (windows_rules.h), the run's second threads (thread.cc, on the C++
+// library's threads) and the maker of scratch files (scratch_files.cc).
 //
 // Memory: allocateBuffer is the one large allocation, as large as a file.
 // Beside it the functions that take or give paths and texts hold them in
@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -210,25 +211,35 @@ class InputFile final : public RawInputFile {
 // (O_TMPFILE), or where the file system has none a file unlinked at once
 // after it is made; on Windows a hidden, temporary file that is deleted
 // when its handle closes. Offsets are 64-bit on every platform.
-class TemporaryFile final : public RawInputFile {
+//
+// ScratchFile is what the runs see of it, so that tests can put a file in
+// its place that fails where they want (ScratchFiles makes them).
+class ScratchFile : public RawInputFile {
+ public:
+  // Makes a new, empty scratch file in `folder` (as folderOf gives it),
+  // closing any it had. False when the folder refuses it (missing, not a
+  // folder, not writable).
+  virtual bool create(const char* folder) = 0;
+
+  // Writes all `n` bytes after those appended before. False on any
+  // failure (disk full, size limit, I/O); the file's content from there on
+  // is then undefined.
+  virtual bool append(const char* data, size_t n) = 0;
+
+  // The number of bytes appended so far.
+  virtual uint64_t appended() const = 0;
+};
+
+class TemporaryFile final : public ScratchFile {
  public:
   TemporaryFile() = default;
   ~TemporaryFile() override = default;
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Makes a new, empty scratch file in `folder` (as folderOf gives it),
-  // closing any it had. False when the folder refuses it (missing, not a
-  // folder, not writable).
-  bool create(const char* folder);
-
-  // Writes all `n` bytes after those appended before. False on any
-  // failure (disk full, size limit, I/O); the file's content from there on
-  // is then undefined.
-  bool append(const char* data, size_t n);
-
-  // The number of bytes appended so far.
-  uint64_t appended() const { return appended_; }
+  bool create(const char* folder) override;
+  bool append(const char* data, size_t n) override;
+  uint64_t appended() const override { return appended_; }
 
   // Closes the file, if open; nothing of it is left.
   void close() {
@@ -243,6 +254,19 @@ class TemporaryFile final : public RawInputFile {
   ScopedHandle handle_;
   uint64_t appended_ = 0;
 };
+
+// Makes the scratch files of a sort: TemporaryFile here, and in tests
+// files that fail on purpose.
+class ScratchFiles {
+ public:
+  virtual ~ScratchFiles() = default;
+  // A new scratch file, not yet created; null where the memory for it
+  // cannot be had.
+  virtual std::unique_ptr<ScratchFile> make();
+};
+
+// The platform's: TemporaryFile.
+ScratchFiles& temporaryFiles();
 
 // The folder that `path` names its file in, as the functions of this
 // header take it: "." for a bare name on POSIX; on Windows the full path

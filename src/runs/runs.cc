@@ -40,11 +40,11 @@ using FullKeyPacker = BasicKeyPacker<kMaxKeyValuesBytes>;
 // A run's file as the output interface, for a LineWriter.
 class RunOutput final : public OutputFile {
  public:
-  explicit RunOutput(TemporaryFile& file) : file_(file) {}
+  explicit RunOutput(ScratchFile& file) : file_(file) {}
   bool write(const char* data, size_t n) override { return file_.append(data, n); }
 
  private:
-  TemporaryFile& file_;
+  ScratchFile& file_;
 };
 
 // Reads a run's records front to back through a buffer of a set size. A
@@ -226,9 +226,10 @@ struct RunSet::Chunk {
   LargeTable<char> blobs;
 };
 
-RunSet::RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, size_t maxFanIn)
+RunSet::RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, size_t maxFanIn,
+               ScratchFiles& files)
     : keys_(keys), budget_(budget), folder_(folderOf(outputPath.c_str())),
-      maxFanIn_(std::max<size_t>(maxFanIn, 2)) {}
+      maxFanIn_(std::max<size_t>(maxFanIn, 2)), files_(files) {}
 
 RunSet::~RunSet() = default;
 
@@ -274,7 +275,8 @@ Status RunSet::load(TextInput& in, Progress& progress) {
 Status RunSet::writeRun(Chunk& chunk) {
   Progress quiet;  // the run's progress is the reading's
   sortRecords(keys_, chunk.records, quiet);
-  auto run = std::make_unique<TemporaryFile>();
+  std::unique_ptr<ScratchFile> run = files_.make();
+  if (run == nullptr) return ERR_LOAD_MEMORY;
   if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
   RunOutput output(*run);
   auto writer = std::make_unique<LineWriter>(output);
@@ -360,14 +362,15 @@ Status RunSet::merge(std::string_view title, OutputFile& out, Progress& progress
   // progress is one figure over every round.
   Shown rounds{progress, Stage::MERGING, 0, roundsBytes()};
   while (runs_.size() > maxFanIn_) {
-    std::vector<std::unique_ptr<TemporaryFile>> merged;
+    std::vector<std::unique_ptr<ScratchFile>> merged;
     for (size_t first = 0; first < runs_.size(); first += maxFanIn_) {
       const size_t count = std::min(maxFanIn_, runs_.size() - first);
       if (count == 1) {
         merged.push_back(std::move(runs_[first]));
         continue;
       }
-      auto run = std::make_unique<TemporaryFile>();
+      std::unique_ptr<ScratchFile> run = files_.make();
+      if (run == nullptr) return ERR_LOAD_MEMORY;
       if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
       RunOutput runOutput(*run);
       MergeSink sink(runOutput, MergeSink::Form::RUN);

@@ -27,7 +27,9 @@ class RunSet {
   // Runs for `keys`, within `budget` bytes of memory, in the folder of
   // `outputPath`; a merge takes at most `maxFanIn` (2 or more) runs at
   // once, and merges merged runs further where there are more.
-  RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, size_t maxFanIn = 16);
+  // The runs' files come from `files`.
+  RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, size_t maxFanIn = 16,
+         ScratchFiles& files = temporaryFiles());
   ~RunSet();
   RunSet(const RunSet&) = delete;
   RunSet& operator=(const RunSet&) = delete;
@@ -74,7 +76,8 @@ class RunSet {
   const uint64_t budget_;
   const std::string folder_;  // the output's, where the runs go
   const size_t maxFanIn_;
-  std::vector<std::unique_ptr<TemporaryFile>> runs_;
+  ScratchFiles& files_;
+  std::vector<std::unique_ptr<ScratchFile>> runs_;
 };
 
 // Whether the input whose copy is `bytes` sorts in memory within

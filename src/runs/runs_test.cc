@@ -12,6 +12,7 @@
 #include "output/output.h"
 #include "records/records.h"
 #include "runs/budget.h"
+#include "testing/faulty_files.h"
 #include "testing/reading_model.h"
 #include "testing/memory_output.h"
 #include "testing/test_files.h"
@@ -243,6 +244,69 @@ TEST(RunSetTest, NoDataLines) {
   size_t runs = 1;
   EXPECT_EQ(sorted("k\n\n\n", {"sUk"}, kMinimumBudget, 16, dir, &runs), "k\r\n");
   EXPECT_EQ(runs, 0u);
+}
+
+}  // namespace
+}  // namespace qarvel
+
+namespace qarvel {
+namespace {
+
+// Sorts `input` by "sUname" in runs within the least budget, merging two
+// runs at a time (so that the merges make run files too), through run
+// files that fail as `plan` says, into an output that fails at its write
+// `outputFailsAt`. Returns the status of the load, or else of the merge.
+Status sortWithFaults(const std::string& input, testing::FaultPlan plan, int outputFailsAt,
+                      const TempDir& dir, int* made = nullptr) {
+  MemoryFile file(input);
+  TextInput in(file);
+  LineBuffer title;
+  EXPECT_EQ(readTitleLine(in, &title), 0);
+  TitleFields fields;
+  EXPECT_TRUE(fields.read(title, Dialect{}));
+  KeyTable keys;
+  EXPECT_EQ(parseSortKey("sUname", fields, &keys), 0);
+  testing::FaultyFiles files(plan);
+  RunSet set(keys, kMinimumBudget, dir.path("out.txt"), 2, files);
+  MemoryOutput out(outputFailsAt);
+  Status status = set.load(in, quiet);
+  if (status == SUCCESS) status = set.merge({title.data(), title.size()}, out, quiet);
+  if (made != nullptr) *made = files.made();
+  return status;
+}
+
+TEST(RunFileFaultsTest, EachFailureIsItsStatusAndNothingIsLeft) {
+  std::mt19937 random(41);
+  const std::string input = randomInput(random, 20000);
+  TempDir dir;
+  // How many run files the load makes, and the whole sort.
+  int made = 0;
+  ASSERT_EQ(sortWithFaults(input, {}, -1, dir, &made), SUCCESS);
+  size_t runs = 0;
+  sorted(input, {"sUname"}, kMinimumBudget, 2, dir, &runs);
+  const int loaded = static_cast<int>(runs);
+  ASSERT_GT(made, loaded + 1);  // merges of merges
+  struct Case {
+    const char* name;
+    testing::FaultPlan plan;
+    int outputFailsAt;
+    Status expected;
+  };
+  const std::vector<Case> cases = {
+      {"the first run file cannot be made", {0, -1, -1}, -1, ERR_OUTPUT_OPEN},
+      {"a merge's run file cannot be made", {loaded, -1, -1}, -1, ERR_OUTPUT_OPEN},
+      {"the disk fills in the first run", {-1, 1000, -1}, -1, ERR_OUTPUT_WRITE},
+      {"the disk fills in a later run", {-1, 300000, -1}, -1, ERR_OUTPUT_WRITE},
+      {"a run cannot be read back at once", {-1, -1, 0}, -1, ERR_LOAD_READ},
+      {"a run cannot be read back part way", {-1, -1, 200000}, -1, ERR_LOAD_READ},
+      {"the output's first write fails", {}, 0, ERR_OUTPUT_WRITE},
+      {"a later write of the output fails", {}, 3, ERR_OUTPUT_WRITE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sortWithFaults(input, c.plan, c.outputFailsAt, dir), c.expected);
+    EXPECT_TRUE(dir.list().empty());
+  }
 }
 
 }  // namespace
