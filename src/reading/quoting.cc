@@ -47,20 +47,26 @@ bool fieldAt(std::string_view record, const FieldEnd* ends, size_t count, int32_
 size_t unquote(const Field& field, char* out, size_t room, char tab, bool* tabs) {
   const char* p = field.raw.data();
   const char* end = p + field.raw.size();
+  // A local: `out` may alias the field as far as the compiler knows.
+  const bool quoted = field.quoted;
   size_t n = 0;
-  if (field.quoted) {
+  if (quoted) {
     for (size_t i = 0; i < field.lead && n < room; ++i) out[n++] = p[i];
     // The content: between the opening and the closing quote.
     --end;
     p += field.lead + 1;
   }
   bool any = false;
+  // TABs and quotes are rare: each costs a branch only where it stands.
   while (p < end && n < room) {
-    const char c = *p;
-    const bool isTab = c == '\t';
-    any |= isTab;
-    out[n++] = isTab ? tab : c;
-    p += field.quoted && c == '"' ? 2 : 1;  // `""` is one quote
+    const char c = *p++;
+    if (c == '\t') {
+      any = true;
+      out[n++] = tab;
+      continue;
+    }
+    out[n++] = c;
+    if (quoted && c == '"') ++p;  // `""` is one quote
   }
   if (tabs != nullptr) *tabs = any;
   return n;

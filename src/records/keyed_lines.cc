@@ -46,13 +46,12 @@ Status takeFieldValues(const KeyTable& keys, std::string_view record, const Fiel
     }
     bool tabs = false;
     if (key.type == KeyType::TEXT) {
+      // The field's first kFieldTextMax bytes unquoted, TABs and all: what
+      // FieldText gives for a line of this one field where it holds no
+      // TAB, so that it need not be asked.
       char text[kFieldTextMax + 1];
       text[unquote(field, text, kFieldTextMax, '\t', &tabs)] = '\0';
-      if (tabs) {
-        TextKey::store(text, out);
-      } else {
-        TextKey::take(text, 1, out);
-      }
+      TextKey::store(text, out);
       continue;
     }
     // The unquoted text is no longer than the field's bytes.

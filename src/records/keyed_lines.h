@@ -51,13 +51,13 @@ class FieldScratch {
 
 // Takes the values of `keys` from `record` (a record's text), whose fields
 // end where the `count` entries of `ends` say, into `values`, as
-// takeKeyValues does, and sets `*size` to the bytes they take. Each key's
-// field is handed to the field operations alone, as a line of one field,
-// its text unquoted. Where that text holds a TAB (which the operations
-// take for a field's end), a text key takes its first 999 bytes here, as
-// the text operation would, and a number key has each TAB made a blank,
-// which reads the same number. Returns 0, or ERR_LOAD_MEMORY when
-// `scratch` cannot grow.
+// takeKeyValues does, and sets `*size` to the bytes they take. A number
+// or date key's field is handed to the field operations alone, as a line
+// of one field, its text unquoted, each TAB in it (which the operations
+// take for a field's end) made a blank, which reads the same number. A
+// text key takes the unquoted text's first 999 bytes here, TABs and all:
+// what the text operation gives for such a line, where it holds no TAB.
+// Returns 0, or ERR_LOAD_MEMORY when `scratch` cannot grow.
 Status takeFieldValues(const KeyTable& keys, std::string_view record, const FieldEnd* ends,
                        size_t count, FieldScratch& scratch, unsigned char* values, size_t* size);
 
