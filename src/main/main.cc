@@ -12,6 +12,7 @@
 #include "main/settings.h"
 #include "order/order.h"
 #include "output/output.h"
+#include "output/utf16_output.h"
 #include "platform/platform.h"
 #include "reading/quoting.h"
 #include "reading/text_input.h"

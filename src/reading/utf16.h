@@ -1,6 +1,7 @@
 // Text files in UTF-16, as spreadsheets save "Unicode Text": read in their
 // UTF-8 form, so that the reading rules, the keys and the sort serve them
-// as they are, and written back in UTF-16 of the same byte order. Every
+// as they are, and written back in UTF-16 of the same byte order
+// (output/utf16_output.h). Every
 // code unit is kept: one of a surrogate pair that stands alone takes the
 // generalised form of UTF-8 that encodes a surrogate like any other code
 // point (WTF-8), so that every sequence of code units comes back
@@ -65,41 +66,6 @@ class Utf16InputFile final : public RawInputFile {
   char pending_[4];          // a character's bytes that did not fit
   size_t pendingSize_ = 0, pendingNext_ = 0;
   bool failed_ = false;
-};
-
-// Writes text in UTF-8 (WTF-8) form to `out` as UTF-16 in the given byte
-// order, the byte-order mark first. A character may be cut between two
-// writes.
-class Utf16Output final : public OutputFile {
- public:
-  Utf16Output(OutputFile& out, bool bigEndian) : out_(out), bigEndian_(bigEndian) {}
-
-  bool write(const char* data, size_t n) override;
-
- private:
-  // Appends `unit`, flushing the buffer first where it is full. False
-  // when a write failed.
-  bool put(uint32_t unit);
-
-  // Appends code point `code` as one unit or a surrogate pair, as put().
-  bool putCode(uint32_t code);
-
-  // Appends `unit` to the buffer, which has room for it.
-  void putUnit(uint32_t unit) {
-    const auto high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    buffer_[used_++] = bigEndian_ ? high : low;
-    buffer_[used_++] = bigEndian_ ? low : high;
-  }
-
-  bool flush();
-
-  OutputFile& out_;
-  const bool bigEndian_;
-  bool markWritten_ = false;
-  unsigned char partial_[4];  // the start of a character cut by a write
-  size_t partialSize_ = 0;
-  char buffer_[64 << 10];
-  size_t used_ = 0;
 };
 
 }  // namespace qarvel
