@@ -13,14 +13,7 @@
 namespace qarvel {
 
 int32_t compareRecordsTotal(const KeyTable& keys, KeyValues a, KeyValues b) {
-  const unsigned char* x = a.bytes;
-  const unsigned char* y = b.bytes;
-  for (const SortKey& key : keys) {
-    int32_t result = forKeyType(
-        key, [&](auto type) { return type.template compare<true>(x, y, key.descending); });
-    if (result != 0) return result;
-  }
-  return 0;
+  return compareKeyValues<true>(keys, a, b);
 }
 
 namespace {

@@ -264,6 +264,21 @@ decltype(auto) forKeyType(const SortKey& key, F&& f) {
   __builtin_unreachable();
 }
 
+// Compares two records' key values key by key in `keys` order, each as
+// its type compares it (with `nanGreatest` as there), the first unequal
+// one deciding: -1, 0 or +1.
+template <bool nanGreatest>
+int32_t compareKeyValues(const KeyTable& keys, KeyValues a, KeyValues b) {
+  const unsigned char* x = a.bytes;
+  const unsigned char* y = b.bytes;
+  for (const SortKey& key : keys) {
+    const int32_t result = forKeyType(
+        key, [&](auto type) { return type.template compare<nanGreatest>(x, y, key.descending); });
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
 // The most bytes one record's key values take: ten texts.
 constexpr size_t kMaxKeyValuesBytes = size_t{KeyTable::kMaxKeys} * TextKey::kSize;
 
