@@ -18,21 +18,60 @@ constexpr uint64_t kRecordBytes = sizeof(SortEntry) + sizeof(SortEntry) / 8;
 
 // A record as a run holds it, and as a chunk holds it in memory: the
 // header, then every key's value packed as key bytes (their unsigned byte
-// order is the records' order), then the line's text.
+// order is the records' order), then the line's text. The header gives
+// the key bytes' size, then the text's, each in as few bytes as it takes:
+// seven bits a byte, the lowest first, the top bit set on each byte but
+// the last (most lines take two bytes of header).
 struct RecordHeader {
-  uint32_t keySize;
-  uint32_t textSizeLow;
-  uint32_t textSizeHigh;
+  uint32_t keySize = 0;
+  uint64_t textSize = 0;
 
-  static RecordHeader of(size_t keySize, size_t textSize) {
-    return {static_cast<uint32_t>(keySize), static_cast<uint32_t>(textSize),
-            static_cast<uint32_t>(uint64_t{textSize} >> 32)};
+  // The most bytes a header takes: 5 for 32 bits, 10 for 64.
+  static constexpr size_t kMostBytes = 15;
+
+  // Writes the header to `out`, which has kMostBytes of room; returns the
+  // bytes it took.
+  size_t write(char* out) const {
+    size_t n = putNumber(keySize, out);
+    return n + putNumber(textSize, out + n);
   }
-  uint64_t textSize() const { return uint64_t{textSizeHigh} << 32 | textSizeLow; }
-  // The bytes of the whole record.
-  uint64_t recordSize() const { return sizeof(RecordHeader) + uint64_t{keySize} + textSize(); }
+
+  // Reads a header from the `available` bytes at `p`. Returns the bytes it
+  // took; 0 where they end before it does, or where it is no header (too
+  // long, or a key size past 32 bits).
+  size_t read(const char* p, size_t available) {
+    uint64_t keys;
+    const size_t n = getNumber(p, available, &keys);
+    if (n == 0 || keys > UINT32_MAX) return 0;
+    const size_t m = getNumber(p + n, available - n, &textSize);
+    if (m == 0) return 0;
+    keySize = static_cast<uint32_t>(keys);
+    return n + m;
+  }
+
+  // The bytes of the record it heads, itself included.
+  uint64_t recordSize(size_t headerSize) const { return headerSize + keySize + textSize; }
+
+ private:
+  static size_t putNumber(uint64_t value, char* out) {
+    size_t n = 0;
+    for (; value >= 0x80; value >>= 7) out[n++] = static_cast<char>(0x80 | (value & 0x7F));
+    out[n++] = static_cast<char>(value);
+    return n;
+  }
+  static size_t getNumber(const char* p, size_t available, uint64_t* value) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < available && i < 10; ++i) {
+      const auto byte = static_cast<unsigned char>(p[i]);
+      v |= uint64_t{byte & 0x7Fu} << (7 * i);
+      if (byte < 0x80) {
+        *value = v;
+        return i + 1;
+      }
+    }
+    return 0;
+  }
 };
-constexpr size_t kHeaderSize = sizeof(RecordHeader);
 
 // Every key's value as key bytes.
 using FullKeyPacker = BasicKeyPacker<kMaxKeyValuesBytes>;
@@ -61,26 +100,33 @@ class RunReader {
   bool next() {
     start_ += held_;
     held_ = 0;
-    if (!fill(kHeaderSize)) return false;
+    // The header: as many bytes as the run has left, up to the most it
+    // takes.
+    const size_t available = fillUpTo(RecordHeader::kMostBytes);
+    if (available == 0) return false;
     RecordHeader header;
-    std::memcpy(&header, buffer_.data() + start_, kHeaderSize);
-    const uint64_t size = header.recordSize();
-    textSize_ = header.textSize();
+    const size_t headerSize = header.read(buffer_.data() + start_, available);
+    if (headerSize == 0) return fail(ERR_LOAD_READ);  // a run cut short
+    headerSize_ = headerSize;
+    const uint64_t size = header.recordSize(headerSize);
+    textSize_ = header.textSize;
     // A whole record where it fits the buffer, else its header and key.
     whole_ = size <= bufferSize_;
-    const uint64_t held = whole_ ? size : kHeaderSize + uint64_t{header.keySize};
+    const uint64_t held = whole_ ? size : headerSize + uint64_t{header.keySize};
     if (held > SIZE_MAX) return fail(ERR_LOAD_READ);
-    if (!fill(static_cast<size_t>(held))) {
+    if (fillUpTo(static_cast<size_t>(held)) < held) {
       if (failure_ == SUCCESS) failure_ = ERR_LOAD_READ;  // a record cut short
       return false;
     }
     held_ = static_cast<size_t>(held);
-    key_ = {buffer_.data() + start_ + kHeaderSize, header.keySize};
+    key_ = {buffer_.data() + start_ + headerSize, header.keySize};
     return true;
   }
 
   std::string_view key() const { return key_; }
   uint64_t textSize() const { return textSize_; }
+  // The bytes the record takes in its run.
+  uint64_t recordSize() const { return headerSize_ + key_.size() + textSize_; }
 
   // Hands the record's text to `put` (a function of a string_view that
   // returns false when it fails), in order, in one piece or many; the key
@@ -120,28 +166,34 @@ class RunReader {
   Status failure() const { return failure_; }
 
  private:
-  // Makes the buffer hold `need` bytes (at most its size, or a header and
-  // key) from start_ on. False at the end of the file or on a failure.
-  bool fill(size_t need) {
-    if (end_ - start_ >= need) return true;
-    if (buffer_.size() == 0 && !buffer_.append(std::max(bufferSize_, need))) {
-      return fail(ERR_LOAD_MEMORY);
+  // Makes the buffer hold `want` bytes from start_ on (at most its size,
+  // or a header and key), fewer where the run ends first; returns how many
+  // it holds. Where memory or a read fails, returns what it held before,
+  // failure_ saying why.
+  size_t fillUpTo(size_t want) {
+    if (end_ - start_ >= want) return end_ - start_;
+    if (buffer_.size() == 0 && !buffer_.append(std::max(bufferSize_, want))) {
+      fail(ERR_LOAD_MEMORY);
+      return 0;
     }
     std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
     end_ -= start_;
     start_ = 0;
-    if (need > buffer_.size() && !buffer_.append(need - buffer_.size())) {
-      return fail(ERR_LOAD_MEMORY);
+    if (want > buffer_.size() && !buffer_.append(want - buffer_.size())) {
+      fail(ERR_LOAD_MEMORY);
+      return end_;
     }
-    while (end_ < need) {
+    while (end_ < want) {
       const int64_t got = file_.readAt(fileOffset_, buffer_.data() + end_, buffer_.size() - end_);
-      if (got < 0) return fail(ERR_LOAD_READ);
-      // Bytes that make no whole record are a run cut short.
-      if (got == 0) return end_ != 0 ? fail(ERR_LOAD_READ) : false;
+      if (got < 0) {
+        fail(ERR_LOAD_READ);
+        return end_;
+      }
+      if (got == 0) break;  // the run's end
       fileOffset_ += static_cast<uint64_t>(got);
       end_ += static_cast<size_t>(got);
     }
-    return true;
+    return end_;
   }
 
   bool fail(Status status) {
@@ -158,6 +210,7 @@ class RunReader {
   size_t held_ = 0;          // the bytes of the record in buffer_ from start_ on
   bool whole_ = false;       // the record's text is in buffer_ too
   uint64_t textSize_ = 0;
+  size_t headerSize_ = 0;
   std::string_view key_;
   Status failure_ = SUCCESS;
 };
@@ -197,9 +250,10 @@ class RunSet::MergeSink {
   // on. Returns as RunReader::copyText does.
   Status put(RunReader& reader) {
     if (form_ == Form::RUN) {
-      const RecordHeader header = RecordHeader::of(reader.key().size(), reader.textSize());
-      if (!writer_.put({reinterpret_cast<const char*>(&header), kHeaderSize}) ||
-          !writer_.put(reader.key())) {
+      char header[RecordHeader::kMostBytes];
+      const size_t headerSize =
+          RecordHeader{static_cast<uint32_t>(reader.key().size()), reader.textSize()}.write(header);
+      if (!writer_.put({header, headerSize}) || !writer_.put(reader.key())) {
         return ERR_OUTPUT_WRITE;
       }
     }
@@ -249,7 +303,10 @@ Status RunSet::load(TextInput& in, Progress& progress) {
       forKeyType(key, [&](auto type) { return type.pack(value, key.descending, packer); });
     }
     const size_t textSize = line.text.size();
-    const size_t blobSize = kHeaderSize + packer.size() + textSize;
+    char header[RecordHeader::kMostBytes];
+    const size_t headerSize =
+        RecordHeader{static_cast<uint32_t>(packer.size()), textSize}.write(header);
+    const size_t blobSize = headerSize + packer.size() + textSize;
 
     const size_t records = chunk.records.recordCount();
     if (records > 0 && (chunk.blobs.size() + blobSize > blobRoom || records == entryRoom ||
@@ -262,10 +319,9 @@ Status RunSet::load(TextInput& in, Progress& progress) {
     }
     const size_t at = chunk.blobs.size();
     char* blob = chunk.blobs.append(blobSize);
-    const RecordHeader header = RecordHeader::of(packer.size(), textSize);
-    std::memcpy(blob, &header, kHeaderSize);
-    std::memcpy(blob + kHeaderSize, packer.bytes(), packer.size());
-    std::memcpy(blob + kHeaderSize + packer.size(), line.text.data(), textSize);
+    std::memcpy(blob, header, headerSize);
+    std::memcpy(blob + headerSize, packer.bytes(), packer.size());
+    std::memcpy(blob + headerSize + packer.size(), line.text.data(), textSize);
     return chunk.records.add(at, line.values, line.valueSize, keys_) ? SUCCESS : ERR_LOAD_MEMORY;
   });
   if (read != SUCCESS) return read;
@@ -284,8 +340,10 @@ Status RunSet::writeRun(Chunk& chunk) {
   for (size_t i = 0; i < chunk.records.recordCount(); ++i) {
     const char* blob = chunk.blobs.data() + entries[i].lineOffset;
     RecordHeader header;
-    std::memcpy(&header, blob, kHeaderSize);
-    if (!writer->put({blob, static_cast<size_t>(header.recordSize())})) return ERR_OUTPUT_WRITE;
+    const size_t headerSize = header.read(blob, RecordHeader::kMostBytes);
+    if (!writer->put({blob, static_cast<size_t>(header.recordSize(headerSize))})) {
+      return ERR_OUTPUT_WRITE;
+    }
   }
   if (!writer->flush()) return ERR_OUTPUT_WRITE;
   runs_.push_back(std::move(run));
@@ -322,7 +380,7 @@ Status RunSet::mergeInto(size_t first, size_t count, MergeSink& sink, Shown& sho
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     RunReader& reader = *readers[heap.back()];
-    shown.done += kHeaderSize + reader.key().size() + reader.textSize();
+    shown.done += reader.recordSize();
     shown.progress.report(shown.stage, shown.done, shown.total);
     if (Status status = sink.put(reader)) return status;
     if (reader.next()) {

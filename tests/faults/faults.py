@@ -234,12 +234,15 @@ def tight(scratch, step_kib=256, top_mib=16):
     for kib in range(256, top_mib << 10, 16):
         limit = kib << 10
         # Where the tool gets as far as opening its input, with the
-        # arguments and settings of the runs below.
-        bare = run(["missing.txt", "out.txt", "sUk"], scratch, env=dict(
+        # arguments and settings of the runs below, every time: the
+        # layout of a process varies by a few pages from run to run (ASLR),
+        # and below that the system cannot start it at all.
+        bare = [run(["missing.txt", "out.txt", "sUk"], scratch, env=dict(
             os.environ, QARVEL_MEMORY="256K", QARVEL_THREADS="2"),
             preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
-        if bare is not None and bare.returncode == (-11 & 0xFF):
-            start = kib
+            for _ in range(5)]
+        if all(b is not None and b.returncode == (-11 & 0xFF) for b in bare):
+            start = kib + 16
             break
     if start is None:
         checker.failures.append("the tool does not start below %d MiB" % top_mib)
