@@ -37,6 +37,7 @@
 #include "records/records.h"
 #include "records/sort_entry.h"
 #include "testing/reading_model.h"
+#include "testing/record_order.h"
 
 using namespace qarvel;
 
@@ -204,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     seen[record] = true;
     if (hasNan(record)) continue;
     if (previous >= 0) {
-      int32_t c = compareRecords(keys, {values[previous].data()}, {values[record].data()});
+      const int32_t c =
+          testing::compareRecords(keys, {values[previous].data()}, {values[record].data()});
       check(c < 0 || (c == 0 && previous < static_cast<int64_t>(record)));
     }
     previous = static_cast<int64_t>(record);
