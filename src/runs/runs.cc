@@ -225,13 +225,22 @@ bool mergesAfter(const RunReader* a, size_t aIndex, const RunReader* b, size_t b
   return aIndex > bIndex;
 }
 
+// A table of a chunk starts with room for this many items.
+constexpr size_t kFirstRoom = 4096;
+
+// A merge shares the budget among the runs it reads, each reader's buffer
+// at least the first, at most the second: a read of a run file costs a
+// call, and more than this in one buys nothing.
+constexpr uint64_t kLeastReaderBuffer = uint64_t{64} << 10;
+constexpr uint64_t kMostReaderBuffer = uint64_t{16} << 20;
+
 // Makes room in `table` for `count` items, doubling it but no further
 // than `room` where `count` is within that. False when the memory cannot
 // be had.
 template <class Table>
 bool makeRoom(Table& table, size_t count, size_t room) {
   if (count <= table.capacity()) return true;
-  size_t grown = std::max<size_t>(table.capacity() * 2, 4096);
+  size_t grown = std::max<size_t>(table.capacity() * 2, kFirstRoom);
   if (grown > room) grown = room;
   return table.grow(std::max(count, grown));
 }
@@ -354,7 +363,7 @@ Status RunSet::writeRun(Chunk& chunk) {
 
 size_t RunSet::readerBuffer(size_t readers) const {
   const uint64_t share = budget_ / (readers + 1);
-  return static_cast<size_t>(std::clamp<uint64_t>(share, uint64_t{64} << 10, uint64_t{16} << 20));
+  return static_cast<size_t>(std::clamp<uint64_t>(share, kLeastReaderBuffer, kMostReaderBuffer));
 }
 
 Status RunSet::mergeInto(size_t first, size_t count, MergeSink& sink, Shown& shown) {

@@ -21,6 +21,10 @@
 
 namespace qarvel {
 
+// The most runs one merge reads at once, where nothing else is said: each
+// takes a buffer, and a heap of more gains little.
+constexpr size_t kMaxFanIn = 16;
+
 // The runs of one sort.
 class RunSet {
  public:
@@ -28,7 +32,8 @@ class RunSet {
   // `outputPath`; a merge takes at most `maxFanIn` (2 or more) runs at
   // once, and merges merged runs further where there are more.
   // The runs' files come from `files`.
-  RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, size_t maxFanIn = 16,
+  RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath,
+         size_t maxFanIn = kMaxFanIn,
          ScratchFiles& files = temporaryFiles());
   ~RunSet();
   RunSet(const RunSet&) = delete;
