@@ -4,7 +4,6 @@
 // the title line and the sorted lines to a new file. Each step returns 0 or
 // a negative status; the first failure is reported (messages.h) and
 // becomes the exit status.
-#include <new>
 #include <vector>
 
 #include "keys/keys.h"

@@ -1340,13 +1340,11 @@ def main():
     parser.add_argument("--shard", default="0/1",
                         help="K/N: only every Nth test (of those named, or of all), "
                              "from the Kth (counted from 0)")
-    parser.add_argument("--shared-server", action="store_true",
-                        help="the caller keeps one wine server up for all shards")
     args, rest = parser.parse_known_args()
     QARVEL = os.path.abspath(args.qarvel)
     PREFIX = shlex.split(args.prefix)
     server = None
-    if PREFIX and not args.shared_server:
+    if PREFIX:
         runner = shutil.which(PREFIX[0]) or PREFIX[0]
         server = os.path.join(os.path.dirname(runner), "wineserver")
         if not os.path.exists(server):
