@@ -2,7 +2,7 @@
 // key sets, and checks what must hold whatever the bytes:
 //  - the records are exactly the lines with text, however long, that a
 //    byte-by-byte model of the reading rules finds, at the same offsets;
-//  - every line's text reads back from the copy at its lineOffset;
+//  - every line's text reads back from the copy at its source;
 //  - the values kept for a record whose sort entry lacks some key are those
 //    the record's line gives, and every text value ends within 50 bytes;
 //  - the sort yields a permutation in which the records without a NaN stand
@@ -95,7 +95,7 @@ std::vector<std::string> records(RawInputFile& file, const Dialect& dialect,
   return read;
 }
 
-void checkRecords(const std::string& bytes, FileCopy& copy) {
+void checkRecords(const std::string& bytes, HeldInput& copy) {
   // The data as reading gives it: up to the first 0x1A, CRs dropped.
   std::string data = bytes.substr(0, bytes.find('\x1a'));
   data.erase(std::remove(data.begin(), data.end(), '\r'), data.end());
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data + 1 + keyCount), size - 1 - keyCount);
 
   testing::MemoryFile file(bytes);
-  FileCopy copy(file);
+  HeldInput copy(file);
   check(copy.take());
   checkRecords(bytes, copy);
   // Large for the stack.
@@ -155,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < recordCount; ++i) {
     const SortEntry& e = records.entries()[i];
     std::string text = stripped(expected[i].text);
-    check(e.lineOffset == static_cast<uint64_t>(expected[i].offset));
-    recordAt[e.lineOffset] = i;
-    check(testing::textAt(copy, e.lineOffset) == text);
+    check(e.source == static_cast<uint64_t>(expected[i].offset));
+    recordAt[e.source] = i;
+    check(testing::textAt(copy, e.source) == text);
     unsigned char taken[kMaxKeyValuesBytes];
     size_t size = takeKeyValues(keys, text.c_str(), taken);
     values[i].assign(taken, taken + size);
@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t previous = -1;  // the last record without a NaN
   for (size_t i = 0; i < recordCount; ++i) {
     const SortEntry& e = records.entries()[i];
-    auto found = recordAt.find(e.lineOffset);
+    auto found = recordAt.find(e.source);
     check(found != recordAt.end());
     const size_t record = found->second;
     check(!seen[record]);

@@ -51,7 +51,7 @@ Status copyPass(const char* outputPath, Encoding encoding, Write write) {
 // where both fit `budget`. False, with nothing held, where they do not, or
 // where the memory cannot be had after all (an address space in pieces):
 // then the runs serve.
-bool takeIntoMemory(FileCopy& input, uint64_t budget, RecordTable* records) {
+bool takeIntoMemory(HeldInput& input, uint64_t budget, RecordTable* records) {
   // The copy as it will be allocated: of a UTF-16 input, room for its
   // UTF-8 form at its largest, 1.5 times its own size.
   const int64_t copySize = input.size();
@@ -70,7 +70,7 @@ bool takeIntoMemory(FileCopy& input, uint64_t budget, RecordTable* records) {
 struct Sort {
   InputFile& inputFile;
   const char* inputPath;
-  FileCopy& input;
+  HeldInput& input;
   TextInput& in;  // just after the title line
   Encoding encoding;
   const Dialect& dialect;
@@ -135,7 +135,7 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
     failure.inputSize = inputFile.size();
     return failWith(failure);
   }
-  FileCopy input(encoding == Encoding::BYTES ? static_cast<RawInputFile&>(inputFile) : utf16);
+  HeldInput input(encoding == Encoding::BYTES ? static_cast<RawInputFile&>(inputFile) : utf16);
   // An input that fits the budget with its records is read once, into
   // memory; a larger one front to back, and sorted in runs.
   RecordTable records;

@@ -381,7 +381,7 @@ Text messageText(Status status) {
     case ERR_KEY_FORMAT:
     case ERR_KEY_COUNT: return kSortKeyMessage;
     case ERR_LOAD_MEMORY:
-    case ERR_LOAD_READ: return kInputCheckMessage;
+    case ERR_READ: return kInputCheckMessage;
     case ERR_OUTPUT_EXISTS: return kOutputExistsMessage;
     case ERR_OUTPUT_OPEN: return kOutputOpenMessage;
     case ERR_OUTPUT_WRITE: return kOutputWriteMessage;
@@ -656,7 +656,7 @@ void explain(const Failure& failure, Language language, Printer& printer) {
     case ERR_KEY_FORMAT:
     case ERR_KEY_COUNT: break;
     case ERR_LOAD_MEMORY: return printer.line(kNoMemoryWords, language, values);
-    case ERR_LOAD_READ: return printer.line(kReadWords, language, values);
+    case ERR_READ: return printer.line(kReadWords, language, values);
     case ERR_OUTPUT_EXISTS: return printer.line(kOutputExistsWords, language, values);
     case ERR_OUTPUT_OPEN: return printer.line(kOutputOpenWords, language, values);
     case ERR_OUTPUT_WRITE: return printer.line(kOutputWriteWords, language, values);

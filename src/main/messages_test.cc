@@ -62,7 +62,7 @@ TEST(MessagesTest, StatusLineThenOneLineWhyThenUsageWhereTheArgumentsAreAtFault)
       {ERR_TITLE_LINE, "-12:", false, false},     {ERR_INPUT_ENCODING, "-17:", true, false},
       {ERR_KEY_FIELD, "-31:", false, true},       {ERR_KEY_FORMAT, "-32:", false, true},
       {ERR_KEY_COUNT, "-33:", false, true},       {ERR_LOAD_MEMORY, "-13:", false, false},
-      {ERR_LOAD_READ, "-14:", false, false},      {ERR_OUTPUT_EXISTS, "-16:", true, false},
+      {ERR_READ, "-14:", false, false},      {ERR_OUTPUT_EXISTS, "-16:", true, false},
       {ERR_OUTPUT_OPEN, "-21:", true, false},     {ERR_OUTPUT_WRITE, "-22:", true, false},
       {ERR_THREADS_SETTING, "-54:", true, false},
   };

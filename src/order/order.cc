@@ -93,7 +93,7 @@ class EntrySorter {
       int32_t c = compareRecordsTotal(keys_, kept_[a.kept], kept_[b.kept]);
       if (c != 0) return c < 0;
     }
-    return a.lineOffset < b.lineOffset;
+    return a.source < b.source;
   }
 
   // The full order of entries: key bytes first.
@@ -135,7 +135,7 @@ class EntrySorter {
     // Such entries are either all complete or none of them.
     if (entries[0].complete) {
       std::sort(entries, entries + count, [](const SortEntry& a, const SortEntry& b) {
-        return a.lineOffset < b.lineOffset;
+        return a.source < b.source;
       });
       return;
     }

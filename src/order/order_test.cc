@@ -51,7 +51,7 @@ std::vector<unsigned char> bytes(const std::vector<Value>& values) {
   for (size_t k = 0; k < values.size(); ++k) {
     switch (keys[static_cast<int32_t>(k)].type) {
       case KeyType::TEXT: TextKey::store(values[k].text.c_str(), out); break;
-      case KeyType::INTEGER: LongKey::store(static_cast<int32_t>(values[k].number), out); break;
+      case KeyType::INTEGER: IntegerKey::store(static_cast<int32_t>(values[k].number), out); break;
       case KeyType::REAL: RealKey::store(values[k].number, out); break;
       case KeyType::DATE: {
         const double micros = values[k].number;
@@ -171,7 +171,7 @@ void fillRandomTable(std::mt19937& random, int32_t count) {
 std::vector<uint32_t> sortedRecords() {
   std::vector<uint32_t> order;
   for (size_t i = 0; i < records.recordCount(); ++i) {
-    order.push_back(static_cast<uint32_t>(records.entries()[i].lineOffset));
+    order.push_back(static_cast<uint32_t>(records.entries()[i].source));
   }
   return order;
 }

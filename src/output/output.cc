@@ -88,7 +88,7 @@ class BlockOutput final : public OutputFile {
 // Reads back records that span lines, each whole, as loading read it.
 class SpanningRecords {
  public:
-  SpanningRecords(FileCopy& in, const Dialect& dialect) : in_(in), dialect_(dialect) {}
+  SpanningRecords(HeldInput& in, const Dialect& dialect) : in_(in), dialect_(dialect) {}
 
   // The text of the record at `offset`, or null when the memory for it
   // cannot be had.
@@ -105,7 +105,7 @@ class SpanningRecords {
   }
 
  private:
-  FileCopy& in_;
+  HeldInput& in_;
   const Dialect dialect_;
   std::unique_ptr<TextInput> reader_;  // made for the first such record
   LineBuffer record_;
@@ -117,7 +117,7 @@ class SpanningRecords {
 // cannot be read back for want of memory. Reports how far it is to
 // `progress`, where there is one.
 template <class Writer>
-Status writeBlocks(std::string_view title, const RecordTable& records, FileCopy& in,
+Status writeBlocks(std::string_view title, const RecordTable& records, HeldInput& in,
                    const Dialect& dialect, Turns& turns, size_t first, size_t stride,
                    Writer& writer, BlockOutput& output, Progress* progress) {
   SpanningRecords spanning(in, dialect);
@@ -132,10 +132,10 @@ Status writeBlocks(std::string_view title, const RecordTable& records, FileCopy&
     if (block == 0 && !writer.putLine(title)) return ERR_OUTPUT_WRITE;
     const size_t end = std::min(count, (block + 1) * kBlockLines);
     for (size_t i = block * kBlockLines; i < end; ++i) {
-      if (i + kAhead < end) in.prefetch(entries[i + kAhead].lineOffset);
+      if (i + kAhead < end) in.prefetch(entries[i + kAhead].source);
       if (progress != nullptr) progress->report(Stage::WRITING, i, count);
       if (entries[i].spansLines) {
-        const LineBuffer* record = spanning.at(entries[i].lineOffset);
+        const LineBuffer* record = spanning.at(entries[i].source);
         if (record == nullptr) {
           turns.fail();
           return ERR_LOAD_MEMORY;
@@ -144,10 +144,10 @@ Status writeBlocks(std::string_view title, const RecordTable& records, FileCopy&
         continue;
       }
       // The line's text, in pieces where CRs stand in it.
-      uint64_t at = entries[i].lineOffset;
+      uint64_t at = entries[i].source;
       for (;;) {
         const std::string_view piece = in.textPiece(&at);
-        if (at == FileCopy::kTextEnd) {
+        if (at == HeldInput::kTextEnd) {
           if (!writer.putLine(piece)) return ERR_OUTPUT_WRITE;
           break;
         }
@@ -162,7 +162,7 @@ Status writeBlocks(std::string_view title, const RecordTable& records, FileCopy&
 
 }  // namespace
 
-Status writeSortedOutput(std::string_view title, const RecordTable& records, FileCopy& in,
+Status writeSortedOutput(std::string_view title, const RecordTable& records, HeldInput& in,
                          const Dialect& dialect, OutputFile& out, Progress& progress) {
   Turns turns(out);
   // A second thread, with a writer of its own, where there is more than a

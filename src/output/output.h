@@ -85,7 +85,7 @@ Status checkOutputAbsent(const char* path);
 // that spans lines cannot be read back for want of memory. Opens and
 // closes nothing; on a failure the output holds a part of the records.
 // Reports how far it is to `progress`.
-Status writeSortedOutput(std::string_view title, const RecordTable& records, FileCopy& in,
+Status writeSortedOutput(std::string_view title, const RecordTable& records, HeldInput& in,
                          const Dialect& dialect, OutputFile& out, Progress& progress);
 
 }  // namespace qarvel

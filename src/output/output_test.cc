@@ -59,7 +59,7 @@ class Sorted {
 
  private:
   testing::MemoryFile file_;
-  FileCopy copy_;
+  HeldInput copy_;
   const Dialect dialect_;
   LineBuffer title_;
   KeyTable keys_;

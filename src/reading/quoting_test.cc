@@ -56,7 +56,7 @@ std::vector<ReadRecord> readRecords(const std::string& bytes, const Dialect& dia
   TextInput fromFile(buffered, dialect);
   std::vector<ReadRecord> records = readAll(fromFile);
   MemoryFile copied(bytes);
-  FileCopy copy(copied);
+  HeldInput copy(copied);
   EXPECT_TRUE(copy.take());
   TextInput fromCopy(copy, dialect);
   EXPECT_EQ(readAll(fromCopy), records) << "read in place";

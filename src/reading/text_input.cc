@@ -312,9 +312,9 @@ LineRead TextInput::readRecord(LineBuffer& record) {
   }
 }
 
-FileCopy::~FileCopy() { freeBuffer(copy_, allocated_); }
+HeldInput::~HeldInput() { freeBuffer(copy_, allocated_); }
 
-bool FileCopy::take() {
+bool HeldInput::take() {
   if (taken_) return true;
   int64_t size = file_.size();
   if (size < 0 || static_cast<uint64_t>(size) > SIZE_MAX) return false;
@@ -341,7 +341,7 @@ bool FileCopy::take() {
   return true;
 }
 
-void FileCopy::release() {
+void HeldInput::release() {
   freeBuffer(copy_, allocated_);
   copy_ = nullptr;
   copySize_ = 0;
@@ -349,7 +349,7 @@ void FileCopy::release() {
   taken_ = false;
 }
 
-int64_t FileCopy::readAt(uint64_t offset, char* buffer, size_t n) {
+int64_t HeldInput::readAt(uint64_t offset, char* buffer, size_t n) {
   if (!taken_) return file_.readAt(offset, buffer, n);
   if (offset >= copySize_) return 0;
   const size_t held = std::min(n, copySize_ - static_cast<size_t>(offset));
@@ -357,11 +357,11 @@ int64_t FileCopy::readAt(uint64_t offset, char* buffer, size_t n) {
   return static_cast<int64_t>(held);
 }
 
-int64_t FileCopy::size() {
+int64_t HeldInput::size() {
   return taken_ ? static_cast<int64_t>(copySize_) : file_.size();
 }
 
-std::string_view FileCopy::textPiece(uint64_t* offset) const {
+std::string_view HeldInput::textPiece(uint64_t* offset) const {
   const uint64_t start = *offset;
   if (start >= copySize_) {
     *offset = kTextEnd;

@@ -178,12 +178,12 @@ class TextInput {
 // any offset from that copy. Reading the input through it in both passes
 // reads it from the file once, and the copy pass sees the very bytes that
 // the load pass did. Until a copy is taken, reads go to the file.
-class FileCopy final : public RawInputFile {
+class HeldInput final : public RawInputFile {
  public:
-  explicit FileCopy(RawInputFile& file) : file_(file) {}
-  ~FileCopy() override;
-  FileCopy(const FileCopy&) = delete;
-  FileCopy& operator=(const FileCopy&) = delete;
+  explicit HeldInput(RawInputFile& file) : file_(file) {}
+  ~HeldInput() override;
+  HeldInput(const HeldInput&) = delete;
+  HeldInput& operator=(const HeldInput&) = delete;
 
   // Copies the whole file, as far as it still holds bytes once read. True
   // when the copy is held (also for an empty file); false, with reads

@@ -74,7 +74,7 @@ TEST(TextInputTest, ReadLineFollowsTheReadingRules) {
     auto in = openText(dir, c.bytes);
     ASSERT_NE(in, nullptr);
     MemoryFile file(c.bytes);
-    FileCopy copy(file);
+    HeldInput copy(file);
     copy.take();
     auto held = std::make_unique<TextInput>(copy);
     for (TextInput* reader : {static_cast<TextInput*>(in.get()), held.get()}) {
@@ -151,13 +151,13 @@ class GrowingFile final : public RawInputFile {
   MemoryFile file_;
 };
 
-TEST(FileCopyTest, TheCopyIsTheInputAsItWasWhenTaken) {
+TEST(HeldInputTest, TheCopyIsTheInputAsItWasWhenTaken) {
   const std::string bytes = "k\tv\r\nab\t1\r\ncd\t3\r\nfg\t5";
   // The copy ends between a CR and its LF, after a line, and inside one.
   for (size_t split : {10, 11, 12}) {
     SCOPED_TRACE(split);
     GrowingFile file(bytes.substr(0, split), bytes.substr(split));
-    FileCopy copy(file);
+    HeldInput copy(file);
     ASSERT_TRUE(copy.take());
     ASSERT_EQ(copy.held(0).size(), split);
     TextInput in(copy);
@@ -178,7 +178,7 @@ class NoSizeFile final : public RawInputFile {
   MemoryFile file_;
 };
 
-TEST(FileCopyTest, ReadsLineTextBack) {
+TEST(HeldInputTest, ReadsLineTextBack) {
   const std::string sample = "name\tage\r\nbob\t30\r\n\r\namy\t25";
   const std::vector<std::tuple<const char*, std::string, uint64_t, std::string>> cases = {
       {"first line", sample, 0, "name\tage"},
@@ -193,15 +193,15 @@ TEST(FileCopyTest, ReadsLineTextBack) {
   for (const auto& [name, bytes, offset, text] : cases) {
     SCOPED_TRACE(name);
     MemoryFile file(bytes);
-    FileCopy copy(file);
+    HeldInput copy(file);
     ASSERT_TRUE(copy.take());
     EXPECT_EQ(textAt(copy, offset), text);
   }
 }
 
-TEST(FileCopyTest, NoCopyOfAFileWhoseSizeCannotBeTold) {
+TEST(HeldInputTest, NoCopyOfAFileWhoseSizeCannotBeTold) {
   NoSizeFile file("k\nv\n");
-  FileCopy copy(file);
+  HeldInput copy(file);
   EXPECT_FALSE(copy.take());
   // Reads still go to the file.
   TextInput in(copy);

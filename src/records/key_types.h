@@ -167,7 +167,7 @@ struct FixedWidthValue {
 // "l": a signed 32-bit integer, 4 bytes in the machine's order: the
 // number FieldDouble reads, so every form a real key reads, its integer
 // part toward zero, clamped to 32 bits; NaN is 0.
-struct LongKey : FixedWidthValue<int32_t> {
+struct IntegerKey : FixedWidthValue<int32_t> {
   static void take(const char* line, int32_t field, unsigned char*& out) {
     double value;
     FieldDouble(line, &value, field);
@@ -251,13 +251,13 @@ struct DateKey : FixedWidthValue<uint64_t> {
   }
 };
 
-// Calls `f` with the type of `key` (TextKey, LongKey, RealKey or DateKey)
+// Calls `f` with the type of `key` (TextKey, IntegerKey, RealKey or DateKey)
 // and returns what it returns.
 template <class F>
 decltype(auto) forKeyType(const SortKey& key, F&& f) {
   switch (key.type) {
     case KeyType::TEXT: return f(TextKey{});
-    case KeyType::INTEGER: return f(LongKey{});
+    case KeyType::INTEGER: return f(IntegerKey{});
     case KeyType::REAL: return f(RealKey{});
     case KeyType::DATE: return f(DateKey{});
   }

@@ -136,7 +136,7 @@ class BatchReader {
         if (read != LineRead::LINE) {
           batch.last = true;
           batch.end = read == LineRead::END_OF_DATA ? SUCCESS
-                      : read == LineRead::READ_FAILED ? ERR_LOAD_READ
+                      : read == LineRead::READ_FAILED ? ERR_READ
                                                       : ERR_LOAD_MEMORY;
           return;
         }

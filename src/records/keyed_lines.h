@@ -81,7 +81,7 @@ uint64_t batchesRoom();
 // Reads every record left in `in` (which stands just after the title
 // record), takes the values of `keys` from each whose text is not empty, and
 // hands the line and its values to `sink`, in input order. Returns 0; the
-// first status `sink` returned; ERR_LOAD_READ on a read error;
+// first status `sink` returned; ERR_READ on a read error;
 // ERR_LOAD_MEMORY when memory for a line or its values cannot be had.
 //
 // The field operations are called on the calling thread only. Reading

@@ -21,12 +21,12 @@ bool KeptValues::keep(const unsigned char* values, size_t size, uint32_t* index)
   return true;
 }
 
-bool RecordTable::add(uint64_t lineOffset, const unsigned char* values, size_t size,
+bool RecordTable::add(uint64_t source, const unsigned char* values, size_t size,
                       const KeyTable& keys, bool spansLines) {
   if (entries_.size() >= UINT32_MAX) return false;  // the sort counts in 32 bits
   SortEntry* entry = entries_.append();
   if (entry == nullptr) return false;
-  entry->lineOffset = lineOffset;
+  entry->source = source;
   entry->kept = 0;
   entry->spansLines = spansLines;
   if (!packSortKey(*entry, {values}, keys)) {

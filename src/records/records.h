@@ -67,11 +67,11 @@ class RecordTable {
   // when the memory cannot be had.
   bool grow(size_t count) { return entries_.grow(count); }
 
-  // Adds the record at `lineOffset`, whose key values for `keys` are the
+  // Adds the record at `source`, whose key values for `keys` are the
   // `size` bytes at `values`, and which holds a line end inside a quoted
   // field where `spansLines`. False when the memory cannot be had, or the
   // table holds 2^32 - 1 records.
-  bool add(uint64_t lineOffset, const unsigned char* values, size_t size, const KeyTable& keys,
+  bool add(uint64_t source, const unsigned char* values, size_t size, const KeyTable& keys,
            bool spansLines = false);
 
   size_t recordCount() const { return entries_.size(); }
@@ -103,7 +103,7 @@ size_t mostRecords(std::string_view bytes);
 // Reads every line left in `in` (which stands just after the title line)
 // and adds to `records` a record of each line whose text is not empty,
 // however long it is, taking the values of `keys`. Returns 0;
-// ERR_LOAD_READ on a read error; ERR_LOAD_MEMORY when the memory for a
+// ERR_READ on a read error; ERR_LOAD_MEMORY when the memory for a
 // line or a record cannot be had. Reports how far it is to `progress`.
 Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,
                    Progress& progress);

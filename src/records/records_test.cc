@@ -42,7 +42,7 @@ Status load(const TempDir& dir, const std::string& bytes, const std::vector<std:
 std::vector<uint64_t> offsets(const RecordTable& records) {
   std::vector<uint64_t> offsets;
   for (size_t i = 0; i < records.recordCount(); ++i) {
-    offsets.push_back(records.entries()[i].lineOffset);
+    offsets.push_back(records.entries()[i].source);
   }
   return offsets;
 }
@@ -175,7 +175,7 @@ TEST(LoadRecordsTest, AMillionRecords) {
   std::string data = "k\n";
   for (int i = 0; i < 1000000; ++i) data += "x\n";
   testing::MemoryFile file(data);
-  FileCopy copy(file);
+  HeldInput copy(file);
   ASSERT_TRUE(copy.take());
   TextInput in(copy);
   LineBuffer title;
@@ -186,7 +186,7 @@ TEST(LoadRecordsTest, AMillionRecords) {
   ASSERT_TRUE(records.reserve(mostRecords(copy.held(0))));
   ASSERT_EQ(loadRecords(in, keys, &records, quiet), 0);
   ASSERT_EQ(records.recordCount(), 1000000u);
-  EXPECT_EQ(records.entries()[999999].lineOffset, 2u * 1000000);
+  EXPECT_EQ(records.entries()[999999].source, 2u * 1000000);
 }
 
 // A file of `size` bytes: a title line, then NUL bytes (lines that start
@@ -237,7 +237,7 @@ TEST(LoadRecordsTest, LinesBeyond32BitOffsets) {
     RecordTable records;
     ASSERT_EQ(loadWithTextKey(file, &records), 0);
     ASSERT_EQ(records.recordCount(), 1u);
-    EXPECT_EQ(records.entries()[0].lineOffset, start);
+    EXPECT_EQ(records.entries()[0].source, start);
   }
 }
 
@@ -260,7 +260,7 @@ class FailingFile final : public RawInputFile {
 TEST(LoadRecordsTest, AReadErrorFails) {
   FailingFile file;
   RecordTable records;
-  EXPECT_EQ(loadWithTextKey(file, &records), ERR_LOAD_READ);
+  EXPECT_EQ(loadWithTextKey(file, &records), ERR_READ);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@ namespace qarvel {
 // of their lines, which is input order.
 struct SortEntry {
   uint64_t key[kKeyWords];  // key bytes, the first in the most significant place
-  uint64_t lineOffset;      // byte offset of the record's first byte in the input
+  // Where the record's bytes are: their offset in the input when sorting
+  // in memory, in their chunk's record texts when sorting in runs. Sources
+  // come in input order.
+  uint64_t source;
   uint32_t kept;            // where the record's values are kept, unless complete
   bool complete;            // every key lies whole in the key bytes
   bool spansLines;          // the record holds a line end, in a quoted field
@@ -25,7 +28,7 @@ struct SortEntry {
 
 // Fills `entry`'s key bytes from the record's key values `values` (keys'
 // layout) and returns whether they hold every key whole; sets `complete`
-// to that. Leaves lineOffset and kept as they are.
+// to that. Leaves source and kept as they are.
 bool packSortKey(SortEntry& entry, KeyValues values, const KeyTable& keys);
 
 // Refills `entry`'s key bytes with its record's key bytes from the

@@ -106,16 +106,16 @@ class RunReader {
     if (available == 0) return false;
     RecordHeader header;
     const size_t headerSize = header.read(buffer_.data() + start_, available);
-    if (headerSize == 0) return fail(ERR_LOAD_READ);  // a run cut short
+    if (headerSize == 0) return fail(ERR_READ);  // a run cut short
     headerSize_ = headerSize;
     const uint64_t size = header.recordSize(headerSize);
     textSize_ = header.textSize;
     // A whole record where it fits the buffer, else its header and key.
     whole_ = size <= bufferSize_;
     const uint64_t held = whole_ ? size : headerSize + uint64_t{header.keySize};
-    if (held > SIZE_MAX) return fail(ERR_LOAD_READ);
+    if (held > SIZE_MAX) return fail(ERR_READ);
     if (fillUpTo(static_cast<size_t>(held)) < held) {
-      if (failure_ == SUCCESS) failure_ = ERR_LOAD_READ;  // a record cut short
+      if (failure_ == SUCCESS) failure_ = ERR_READ;  // a record cut short
       return false;
     }
     held_ = static_cast<size_t>(held);
@@ -130,7 +130,7 @@ class RunReader {
 
   // Hands the record's text to `put` (a function of a string_view that
   // returns false when it fails), in order, in one piece or many; the key
-  // is gone after it. Returns 0; ERR_LOAD_READ when the run cannot be
+  // is gone after it. Returns 0; ERR_READ when the run cannot be
   // read back or is cut short; ERR_OUTPUT_WRITE when `put` failed.
   template <class Put>
   Status copyText(Put put) {
@@ -149,7 +149,7 @@ class RunReader {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer_.size()));
       const int64_t got = file_.readAt(fileOffset_, buffer_.data(), want);
       if (got <= 0) {  // unreadable, or cut short
-        failure_ = ERR_LOAD_READ;
+        failure_ = ERR_READ;
         return failure_;
       }
       fileOffset_ += static_cast<uint64_t>(got);
@@ -161,7 +161,7 @@ class RunReader {
   }
 
   // Why the last next() found no record: SUCCESS at the run's end,
-  // ERR_LOAD_MEMORY where the buffer cannot be had, ERR_LOAD_READ where
+  // ERR_LOAD_MEMORY where the buffer cannot be had, ERR_READ where
   // the run file cannot be read back or is cut short.
   Status failure() const { return failure_; }
 
@@ -186,7 +186,7 @@ class RunReader {
     while (end_ < want) {
       const int64_t got = file_.readAt(fileOffset_, buffer_.data() + end_, buffer_.size() - end_);
       if (got < 0) {
-        fail(ERR_LOAD_READ);
+        fail(ERR_READ);
         return end_;
       }
       if (got == 0) break;  // the run's end
@@ -347,7 +347,7 @@ Status RunSet::writeRun(Chunk& chunk) {
   auto writer = std::make_unique<LineWriter>(output);
   const SortEntry* entries = chunk.records.entries();
   for (size_t i = 0; i < chunk.records.recordCount(); ++i) {
-    const char* blob = chunk.blobs.data() + entries[i].lineOffset;
+    const char* blob = chunk.blobs.data() + entries[i].source;
     RecordHeader header;
     const size_t headerSize = header.read(blob, RecordHeader::kMostBytes);
     if (!writer->put({blob, static_cast<size_t>(header.recordSize(headerSize))})) {

@@ -43,7 +43,7 @@ class RunSet {
   // line) and makes a record of each line whose text is not empty,
   // however long, taking the values of the keys once each; writes the
   // records sorted, a chunk that fits the budget at a time, as runs.
-  // Returns 0; ERR_LOAD_READ on a read error; ERR_LOAD_MEMORY when the
+  // Returns 0; ERR_READ on a read error; ERR_LOAD_MEMORY when the
   // memory for one line and its record cannot be had; ERR_OUTPUT_OPEN when
   // no temporary file can be made beside the output; ERR_OUTPUT_WRITE when
   // writing one fails (a full disk). Reports how far it is to `progress`.
@@ -51,7 +51,7 @@ class RunSet {
 
   // Writes `title`, then the text of every record's line in order, each
   // followed by CR LF, to `out`. Returns 0; ERR_OUTPUT_WRITE when a write
-  // fails; ERR_OUTPUT_OPEN or ERR_LOAD_READ when a temporary file for a
+  // fails; ERR_OUTPUT_OPEN or ERR_READ when a temporary file for a
   // merge of merges cannot be made or a run cannot be read back. Reports
   // how far it is to `progress`: the merges of merges as one stage,
   // MERGING, through the bytes of all their rounds, then the last merge

@@ -34,7 +34,7 @@ std::string sorted(const std::string& input, const std::vector<std::string>& key
                    uint64_t budget, size_t fanIn, const TempDir& dir, size_t* runs = nullptr,
                    Dialect dialect = {}) {
   MemoryFile file(input);
-  FileCopy copy(file);
+  HeldInput copy(file);
   EXPECT_TRUE(copy.take());
   TextInput in(copy, dialect);
   LineBuffer title;
@@ -297,8 +297,8 @@ TEST(RunFileFaultsTest, EachFailureIsItsStatusAndNothingIsLeft) {
       {"a merge's run file cannot be made", {loaded, -1, -1}, -1, ERR_OUTPUT_OPEN},
       {"the disk fills in the first run", {-1, 1000, -1}, -1, ERR_OUTPUT_WRITE},
       {"the disk fills in a later run", {-1, 300000, -1}, -1, ERR_OUTPUT_WRITE},
-      {"a run cannot be read back at once", {-1, -1, 0}, -1, ERR_LOAD_READ},
-      {"a run cannot be read back part way", {-1, -1, 200000}, -1, ERR_LOAD_READ},
+      {"a run cannot be read back at once", {-1, -1, 0}, -1, ERR_READ},
+      {"a run cannot be read back part way", {-1, -1, 200000}, -1, ERR_READ},
       {"the output's first write fails", {}, 0, ERR_OUTPUT_WRITE},
       {"a later write of the output fails", {}, 3, ERR_OUTPUT_WRITE},
   };

@@ -17,7 +17,7 @@ enum Status : int32_t {
   ERR_TITLE_LINE = -12,     // no title line
   ERR_INPUT_ENCODING = -17, // UTF-16 input of an odd number of bytes
   ERR_LOAD_MEMORY = -13,    // no memory for a line and its record
-  ERR_LOAD_READ = -14,      // the input cannot be read
+  ERR_READ = -14,           // the input, or a run file, cannot be read
   ERR_OUTPUT_EXISTS = -16,  // something stands at the output path
   ERR_OUTPUT_OPEN = -21,    // the output cannot be created
   ERR_OUTPUT_WRITE = -22,   // writing or closing the output failed

@@ -29,11 +29,11 @@ std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at, size
   return lines;
 }
 
-std::string textAt(const FileCopy& copy, uint64_t offset) {
+std::string textAt(const HeldInput& copy, uint64_t offset) {
   std::string text;
   do {
     text += copy.textPiece(&offset);
-  } while (offset != FileCopy::kTextEnd);
+  } while (offset != HeldInput::kTextEnd);
   return text;
 }
 

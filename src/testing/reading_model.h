@@ -39,7 +39,7 @@ std::vector<ModelLine> modelReadLines(const std::string& bytes, size_t* at,
                                       size_t count = SIZE_MAX);
 
 // A line's text as `copy` gives it back, piece by piece, from `offset`.
-std::string textAt(const FileCopy& copy, uint64_t offset);
+std::string textAt(const HeldInput& copy, uint64_t offset);
 
 }  // namespace qarvel::testing
 
