@@ -17,36 +17,44 @@ namespace {
 constexpr uint64_t kRecordBytes = sizeof(SortEntry) + sizeof(SortEntry) / 8;
 
 // A record as a run holds it, and as a chunk holds it in memory: the
-// header, then every key's value packed as key bytes (their unsigned byte
-// order is the records' order), then the line's text. The header gives
-// the key bytes' size, then the text's, each in as few bytes as it takes:
-// seven bits a byte, the lowest first, the top bit set on each byte but
-// the last (most lines take two bytes of header).
+// header, then its key bytes (every key's value packed, so that their
+// unsigned byte order is the records' order), then the line's text. In a
+// run, where the records are in order and neighbours' keys mostly begin
+// alike, a record's key bytes leave out the first ones it shares with the
+// record before it; in a chunk nothing is left out. The header gives the
+// number of shared bytes, the size of the key bytes that follow, and the
+// text's, each in as few bytes as it takes: seven bits a byte, the lowest
+// first, the top bit set on each byte but the last.
 struct RecordHeader {
+  uint32_t sharedSize = 0;
   uint32_t keySize = 0;
   uint64_t textSize = 0;
 
-  // The most bytes a header takes: 5 for 32 bits, 10 for 64.
-  static constexpr size_t kMostBytes = 15;
+  // The most bytes a header takes: 5 for each 32 bits, 10 for 64.
+  static constexpr size_t kMostBytes = 20;
 
   // Writes the header to `out`, which has kMostBytes of room; returns the
   // bytes it took.
   size_t write(char* out) const {
-    size_t n = putNumber(keySize, out);
+    size_t n = putNumber(sharedSize, out);
+    n += putNumber(keySize, out + n);
     return n + putNumber(textSize, out + n);
   }
 
   // Reads a header from the `available` bytes at `p`. Returns the bytes it
   // took; 0 where they end before it does, or where it is no header (too
-  // long, or a key size past 32 bits).
+  // long, or a size past 32 bits where it can be no more).
   size_t read(const char* p, size_t available) {
-    uint64_t keys;
-    const size_t n = getNumber(p, available, &keys);
-    if (n == 0 || keys > UINT32_MAX) return 0;
-    const size_t m = getNumber(p + n, available - n, &textSize);
-    if (m == 0) return 0;
+    uint64_t shared, keys;
+    const size_t n = getNumber(p, available, &shared);
+    if (n == 0 || shared > UINT32_MAX) return 0;
+    const size_t m = getNumber(p + n, available - n, &keys);
+    if (m == 0 || keys > UINT32_MAX) return 0;
+    const size_t t = getNumber(p + n + m, available - n - m, &textSize);
+    if (t == 0) return 0;
+    sharedSize = static_cast<uint32_t>(shared);
     keySize = static_cast<uint32_t>(keys);
-    return n + m;
+    return n + m + t;
   }
 
   // The bytes of the record it heads, itself included.
@@ -71,6 +79,41 @@ struct RecordHeader {
     }
     return 0;
   }
+};
+
+// The number of bytes `a` and `b` begin with alike.
+size_t sharedPrefix(std::string_view a, std::string_view b) {
+  const size_t most = std::min(a.size(), b.size());
+  size_t n = 0;
+  while (n < most && a[n] == b[n]) ++n;
+  return n;
+}
+
+// Writes a run's records through `writer`, each record's key bytes
+// without the ones it shares with the record before. Holds the last
+// record's key bytes.
+class RunRecords {
+ public:
+  explicit RunRecords(LineWriter& writer) : writer_(writer) {}
+
+  // Writes the head of a record with the key bytes `key` and text of
+  // `textSize` bytes; its text is to follow. False when a write failed.
+  bool putHead(std::string_view key, uint64_t textSize) {
+    const size_t shared = sharedPrefix({lastKey_, lastSize_}, key);
+    char header[RecordHeader::kMostBytes];
+    const size_t headerSize =
+        RecordHeader{static_cast<uint32_t>(shared), static_cast<uint32_t>(key.size() - shared),
+                     textSize}
+            .write(header);
+    std::memcpy(lastKey_ + shared, key.data() + shared, key.size() - shared);
+    lastSize_ = key.size();
+    return writer_.put({header, headerSize}) && writer_.put(key.substr(shared));
+  }
+
+ private:
+  LineWriter& writer_;
+  size_t lastSize_ = 0;
+  char lastKey_[kMaxKeyValuesBytes];
 };
 
 // Every key's value as key bytes.
@@ -107,7 +150,12 @@ class RunReader {
     RecordHeader header;
     const size_t headerSize = header.read(buffer_.data() + start_, available);
     if (headerSize == 0) return fail(ERR_READ);  // a run cut short
+    // The key bytes it shares with the record before, then its own.
+    if (header.sharedSize > keySize_ || header.keySize > kMaxKeyValuesBytes - header.sharedSize) {
+      return fail(ERR_READ);
+    }
     headerSize_ = headerSize;
+    ownKeySize_ = header.keySize;
     const uint64_t size = header.recordSize(headerSize);
     textSize_ = header.textSize;
     // A whole record where it fits the buffer, else its header and key.
@@ -119,22 +167,23 @@ class RunReader {
       return false;
     }
     held_ = static_cast<size_t>(held);
-    key_ = {buffer_.data() + start_ + headerSize, header.keySize};
+    std::memcpy(key_ + header.sharedSize, buffer_.data() + start_ + headerSize, header.keySize);
+    keySize_ = header.sharedSize + header.keySize;
     return true;
   }
 
-  std::string_view key() const { return key_; }
+  std::string_view key() const { return {key_, keySize_}; }
   uint64_t textSize() const { return textSize_; }
   // The bytes the record takes in its run.
-  uint64_t recordSize() const { return headerSize_ + key_.size() + textSize_; }
+  uint64_t recordSize() const { return headerSize_ + ownKeySize_ + textSize_; }
 
   // Hands the record's text to `put` (a function of a string_view that
   // returns false when it fails), in order, in one piece or many; the key
-  // is gone after it. Returns 0; ERR_READ when the run cannot be
+  // stays. Returns 0; ERR_READ when the run cannot be
   // read back or is cut short; ERR_OUTPUT_WRITE when `put` failed.
   template <class Put>
   Status copyText(Put put) {
-    const char* text = key_.data() + key_.size();
+    const char* text = buffer_.data() + start_ + headerSize_ + ownKeySize_;
     if (whole_) return put({text, static_cast<size_t>(textSize_)}) ? SUCCESS : ERR_OUTPUT_WRITE;
     // What the buffer holds of the text, then the rest from the file
     // through the buffer, a buffer at a time.
@@ -211,8 +260,10 @@ class RunReader {
   bool whole_ = false;       // the record's text is in buffer_ too
   uint64_t textSize_ = 0;
   size_t headerSize_ = 0;
-  std::string_view key_;
+  size_t ownKeySize_ = 0;    // the record's key bytes in the run, past the shared ones
   Status failure_ = SUCCESS;
+  size_t keySize_ = 0;
+  char key_[kMaxKeyValuesBytes];  // the record's key bytes, whole
 };
 
 // Whether reader a's record comes after reader b's: by key bytes, then
@@ -253,18 +304,15 @@ bool makeRoom(Table& table, size_t count, size_t room) {
 class RunSet::MergeSink {
  public:
   enum class Form { RUN, OUTPUT };
-  MergeSink(OutputFile& out, Form form) : writer_(out), form_(form) {}
+  MergeSink(OutputFile& out, Form form) : writer_(out), form_(form) {
+    if (form_ == Form::RUN) run_ = std::make_unique<RunRecords>(writer_);
+  }
 
   // Writes the record `reader` stands at, its text as copyText hands it
   // on. Returns as RunReader::copyText does.
   Status put(RunReader& reader) {
-    if (form_ == Form::RUN) {
-      char header[RecordHeader::kMostBytes];
-      const size_t headerSize =
-          RecordHeader{static_cast<uint32_t>(reader.key().size()), reader.textSize()}.write(header);
-      if (!writer_.put({header, headerSize}) || !writer_.put(reader.key())) {
-        return ERR_OUTPUT_WRITE;
-      }
+    if (run_ != nullptr && !run_->putHead(reader.key(), reader.textSize())) {
+      return ERR_OUTPUT_WRITE;
     }
     if (Status status = reader.copyText([&](std::string_view piece) { return writer_.put(piece); })) {
       return status;
@@ -280,6 +328,7 @@ class RunSet::MergeSink {
  private:
   LineWriter writer_;
   const Form form_;
+  std::unique_ptr<RunRecords> run_;  // for Form::RUN
 };
 
 // The records of a chunk: their entries, and beside them their records as
@@ -314,7 +363,7 @@ Status RunSet::load(TextInput& in, Progress& progress) {
     const size_t textSize = line.text.size();
     char header[RecordHeader::kMostBytes];
     const size_t headerSize =
-        RecordHeader{static_cast<uint32_t>(packer.size()), textSize}.write(header);
+        RecordHeader{0, static_cast<uint32_t>(packer.size()), textSize}.write(header);
     const size_t blobSize = headerSize + packer.size() + textSize;
 
     const size_t records = chunk.records.recordCount();
@@ -345,12 +394,15 @@ Status RunSet::writeRun(Chunk& chunk) {
   if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
   RunOutput output(*run);
   auto writer = std::make_unique<LineWriter>(output);
+  auto records = std::make_unique<RunRecords>(*writer);
   const SortEntry* entries = chunk.records.entries();
   for (size_t i = 0; i < chunk.records.recordCount(); ++i) {
     const char* blob = chunk.blobs.data() + entries[i].source;
     RecordHeader header;
     const size_t headerSize = header.read(blob, RecordHeader::kMostBytes);
-    if (!writer->put({blob, static_cast<size_t>(header.recordSize(headerSize))})) {
+    const char* key = blob + headerSize;
+    const std::string_view text(key + header.keySize, static_cast<size_t>(header.textSize));
+    if (!records->putHead({key, header.keySize}, header.textSize) || !writer->put(text)) {
       return ERR_OUTPUT_WRITE;
     }
   }
