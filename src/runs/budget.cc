@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "output/write_behind.h"
 #include "records/keyed_lines.h"
 
 namespace qarvel {
@@ -35,7 +36,9 @@ bool parseMemorySize(std::string_view text, uint64_t* bytes) {
   return true;
 }
 
-uint64_t threadRoom() { return kThreadStackSize + batchesRoom(); }
+uint64_t threadRoom() {
+  return kThreadStackSize + batchesRoom() + kThreadStackSize + 2 * WriteBehind::kBufferSize;
+}
 
 uint64_t defaultBudget(const MemoryFacts& facts) {
   uint64_t budget = UINT64_MAX;

@@ -21,7 +21,9 @@ constexpr uint64_t kMinimumBudget = uint64_t{256} << 10;
 bool parseMemorySize(std::string_view text, uint64_t* bytes);
 
 // The address space the run takes beside the budget while it loads: a
-// second thread's stack, and the batches on their way between the two.
+// second thread's stack and the batches on their way between the two,
+// and a third thread's stack and buffers, which write a run behind the
+// sorting of its chunk.
 uint64_t threadRoom();
 
 // The default budget: the physical memory free now, at most three

@@ -1,10 +1,12 @@
 #include "runs/runs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "order/order.h"
 #include "output/output.h"
+#include "output/write_behind.h"
 #include "records/key_types.h"
 #include "records/keyed_lines.h"
 #include "records/records.h"
@@ -81,39 +83,41 @@ struct RecordHeader {
   }
 };
 
-// The number of bytes `a` and `b` begin with alike.
+// The number of bytes `a` and `b` begin with alike. Eight at a time: the
+// keys of neighbouring records mostly share tens of bytes.
 size_t sharedPrefix(std::string_view a, std::string_view b) {
   const size_t most = std::min(a.size(), b.size());
   size_t n = 0;
+  for (; n + 8 <= most; n += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + n, 8);
+    std::memcpy(&y, b.data() + n, 8);
+    if (x != y) {
+      // The first byte in memory that differs: the lowest on a
+      // little-endian machine, the highest on a big-endian one.
+      const uint64_t differ = x ^ y;
+      return n + (std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                              : std::countl_zero(differ)) / 8;
+    }
+  }
   while (n < most && a[n] == b[n]) ++n;
   return n;
 }
 
-// Writes a run's records through `writer`, each record's key bytes
-// without the ones it shares with the record before. Holds the last
-// record's key bytes.
-class RunRecords {
- public:
-  explicit RunRecords(LineWriter& writer) : writer_(writer) {}
+// The header of a run's record whose key bytes are `key` and whose text
+// is `textSize` bytes long, following a record whose key bytes are
+// `previous` (none for the run's first).
+struct RunHead {
+  RunHead(std::string_view previous, std::string_view key, uint64_t textSize)
+      : shared(sharedPrefix(previous, key)),
+        size(RecordHeader{static_cast<uint32_t>(shared), static_cast<uint32_t>(key.size() - shared),
+                          textSize}
+                 .write(bytes)) {}
 
-  // Writes the head of a record with the key bytes `key` and text of
-  // `textSize` bytes; its text is to follow. False when a write failed.
-  bool putHead(std::string_view key, uint64_t textSize) {
-    const size_t shared = sharedPrefix({lastKey_, lastSize_}, key);
-    char header[RecordHeader::kMostBytes];
-    const size_t headerSize =
-        RecordHeader{static_cast<uint32_t>(shared), static_cast<uint32_t>(key.size() - shared),
-                     textSize}
-            .write(header);
-    std::memcpy(lastKey_ + shared, key.data() + shared, key.size() - shared);
-    lastSize_ = key.size();
-    return writer_.put({header, headerSize}) && writer_.put(key.substr(shared));
-  }
-
- private:
-  LineWriter& writer_;
-  size_t lastSize_ = 0;
-  char lastKey_[kMaxKeyValuesBytes];
+  const size_t shared;  // the first key bytes left out
+  char bytes[RecordHeader::kMostBytes];
+  const size_t size;
+  std::string_view header() const { return {bytes, size}; }
 };
 
 // Every key's value as key bytes.
@@ -276,6 +280,9 @@ bool mergesAfter(const RunReader* a, size_t aIndex, const RunReader* b, size_t b
   return aIndex > bIndex;
 }
 
+// Records written to a run are asked for from memory this many ahead.
+constexpr size_t kAhead = 16;
+
 // A table of a chunk starts with room for this many items.
 constexpr size_t kFirstRoom = 4096;
 
@@ -304,15 +311,19 @@ bool makeRoom(Table& table, size_t count, size_t room) {
 class RunSet::MergeSink {
  public:
   enum class Form { RUN, OUTPUT };
-  MergeSink(OutputFile& out, Form form) : writer_(out), form_(form) {
-    if (form_ == Form::RUN) run_ = std::make_unique<RunRecords>(writer_);
-  }
+  MergeSink(OutputFile& out, Form form) : behind_(out), writer_(behind_), form_(form) {}
 
   // Writes the record `reader` stands at, its text as copyText hands it
   // on. Returns as RunReader::copyText does.
   Status put(RunReader& reader) {
-    if (run_ != nullptr && !run_->putHead(reader.key(), reader.textSize())) {
-      return ERR_OUTPUT_WRITE;
+    if (form_ == Form::RUN) {
+      const std::string_view key = reader.key();
+      const RunHead head({lastKey_, lastKeySize_}, key, reader.textSize());
+      if (!writer_.put(head.header()) || !writer_.put(key.substr(head.shared))) {
+        return ERR_OUTPUT_WRITE;
+      }
+      std::memcpy(lastKey_ + head.shared, key.data() + head.shared, key.size() - head.shared);
+      lastKeySize_ = key.size();
     }
     if (Status status = reader.copyText([&](std::string_view piece) { return writer_.put(piece); })) {
       return status;
@@ -323,12 +334,16 @@ class RunSet::MergeSink {
 
   // Writes `line` and CR LF: the title, before the records.
   bool putLine(std::string_view line) { return writer_.putLine(line); }
-  bool flush() { return writer_.flush(); }
+  // Writes what is held, and waits until it is written.
+  bool flush() { return writer_.flush() && behind_.finish(); }
 
  private:
+  WriteBehind behind_;  // the merging goes on while its output is written
   LineWriter writer_;
   const Form form_;
-  std::unique_ptr<RunRecords> run_;  // for Form::RUN
+  // Form::RUN: the key bytes of the record written last.
+  size_t lastKeySize_ = 0;
+  char lastKey_[kMaxKeyValuesBytes];
 };
 
 // The records of a chunk: their entries, and beside them their records as
@@ -393,20 +408,27 @@ Status RunSet::writeRun(Chunk& chunk) {
   if (run == nullptr) return ERR_LOAD_MEMORY;
   if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
   RunOutput output(*run);
-  auto writer = std::make_unique<LineWriter>(output);
-  auto records = std::make_unique<RunRecords>(*writer);
+  WriteBehind behind(output);
+  auto writer = std::make_unique<LineWriter>(behind);
+  std::string_view previous;  // the key bytes of the record written last
   const SortEntry* entries = chunk.records.entries();
-  for (size_t i = 0; i < chunk.records.recordCount(); ++i) {
+  const size_t count = chunk.records.recordCount();
+  for (size_t i = 0; i < count; ++i) {
+    // The records lie scattered over the chunk: ask for each well ahead,
+    // so that many are on their way from memory at once.
+    if (i + kAhead < count) __builtin_prefetch(chunk.blobs.data() + entries[i + kAhead].source);
     const char* blob = chunk.blobs.data() + entries[i].source;
     RecordHeader header;
     const size_t headerSize = header.read(blob, RecordHeader::kMostBytes);
-    const char* key = blob + headerSize;
-    const std::string_view text(key + header.keySize, static_cast<size_t>(header.textSize));
-    if (!records->putHead({key, header.keySize}, header.textSize) || !writer->put(text)) {
-      return ERR_OUTPUT_WRITE;
-    }
+    const std::string_view key(blob + headerSize, header.keySize);
+    const RunHead head(previous, key, header.textSize);
+    // The key bytes past the shared ones, and the text after them.
+    const std::string_view rest(key.data() + head.shared,
+                                key.size() - head.shared + static_cast<size_t>(header.textSize));
+    if (!writer->put(head.header()) || !writer->put(rest)) return ERR_OUTPUT_WRITE;
+    previous = key;
   }
-  if (!writer->flush()) return ERR_OUTPUT_WRITE;
+  if (!writer->flush() || !behind.finish()) return ERR_OUTPUT_WRITE;
   runs_.push_back(std::move(run));
   chunk.records.clear();
   chunk.blobs.clear();

@@ -255,9 +255,11 @@ namespace {
 // Sorts `input` by "sUname" in runs within the least budget, merging two
 // runs at a time (so that the merges make run files too), through run
 // files that fail as `plan` says, into an output that fails at its write
-// `outputFailsAt`. Returns the status of the load, or else of the merge.
+// `outputFailsAt`, or where it would take more than `outputFailsPast`
+// bytes. Returns the status of the load, or else of the merge.
 Status sortWithFaults(const std::string& input, testing::FaultPlan plan, int outputFailsAt,
-                      const TempDir& dir, int* made = nullptr) {
+                      const TempDir& dir, int* made = nullptr,
+                      size_t outputFailsPast = SIZE_MAX) {
   MemoryFile file(input);
   TextInput in(file);
   LineBuffer title;
@@ -268,7 +270,7 @@ Status sortWithFaults(const std::string& input, testing::FaultPlan plan, int out
   EXPECT_EQ(parseSortKey("sUname", fields, &keys), 0);
   testing::FaultyFiles files(plan);
   RunSet set(keys, kMinimumBudget, dir.path("out.txt"), 2, files);
-  MemoryOutput out(outputFailsAt);
+  MemoryOutput out(outputFailsAt, outputFailsPast);
   Status status = set.load(in, quiet);
   if (status == SUCCESS) status = set.merge({title.data(), title.size()}, out, quiet);
   if (made != nullptr) *made = files.made();
@@ -300,13 +302,16 @@ TEST(RunFileFaultsTest, EachFailureIsItsStatusAndNothingIsLeft) {
       {"a run cannot be read back at once", {-1, -1, 0}, -1, ERR_READ},
       {"a run cannot be read back part way", {-1, -1, 200000}, -1, ERR_READ},
       {"the output's first write fails", {}, 0, ERR_OUTPUT_WRITE},
-      {"a later write of the output fails", {}, 3, ERR_OUTPUT_WRITE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(sortWithFaults(input, c.plan, c.outputFailsAt, dir), c.expected);
     EXPECT_TRUE(dir.list().empty());
   }
+  // The disk fills part way through the output: in whichever write the
+  // output is gathered into.
+  EXPECT_EQ(sortWithFaults(input, {}, -1, dir, nullptr, input.size() / 2), ERR_OUTPUT_WRITE);
+  EXPECT_TRUE(dir.list().empty());
 }
 
 }  // namespace
