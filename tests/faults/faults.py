@@ -140,7 +140,12 @@ def inject(scratch, lines=50, budget=None):
     """Each system call after the input is opened fails once, in turn; with
     a budget, in a run that sorts in runs on disk."""
     expected, out = setup(scratch, lines)
-    env = dict(os.environ, QARVEL_MEMORY=budget) if budget else None
+    # On one thread: strace counts each thread's calls apart, so that with
+    # more, "the nth write" would fail in every thread that makes n. The
+    # failures on the other threads are the file seam's unit tests'.
+    env = dict(os.environ, QARVEL_THREADS="1")
+    if budget:
+        env["QARVEL_MEMORY"] = budget
     trace = os.path.join(scratch, "trace.txt")
     subprocess.run(["strace", "-f", "-qq", "-o", trace, QARVEL, "in.txt", "out.txt"] + KEYS,
                    cwd=scratch, check=True, capture_output=True, env=env)
