@@ -277,7 +277,14 @@ Status sortWithFaults(const std::string& input, testing::FaultPlan plan, int out
   return status;
 }
 
-TEST(RunFileFaultsTest, EachFailureIsItsStatusAndNothingIsLeft) {
+// On one thread, and with runs and the output written behind on a second.
+class RunFileFaultsTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { holdToOneThread(GetParam()); }
+  void TearDown() override { holdToOneThread(false); }
+};
+
+TEST_P(RunFileFaultsTest, EachFailureIsItsStatusAndNothingIsLeft) {
   std::mt19937 random(41);
   const std::string input = randomInput(random, 20000);
   TempDir dir;
@@ -313,6 +320,11 @@ TEST(RunFileFaultsTest, EachFailureIsItsStatusAndNothingIsLeft) {
   EXPECT_EQ(sortWithFaults(input, {}, -1, dir, nullptr, input.size() / 2), ERR_OUTPUT_WRITE);
   EXPECT_TRUE(dir.list().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, RunFileFaultsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OneThread" : "TwoThreads";
+                         });
 
 }  // namespace
 }  // namespace qarvel
