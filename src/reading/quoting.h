@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "reading/byte_search.h"
+
 namespace qarvel {
 
 // How an input's records split into fields.
@@ -49,30 +51,37 @@ enum class QuoteEnd { CLOSED, LONE, OPEN };
 // quote, LONE at a lone quote, OPEN where the content runs on past `end`.
 // `end` is the end of the data when `atDataEnd`: a `"` just before it
 // closes. Else the text before `end` ends with a line end. Sets `*at` to
-// the quote that closes or is lone.
-//
-// Byte by byte: a cell is mostly a few bytes long, where any call to find
-// the next quote would cost more than the cell's bytes.
+// the quote that closes or is lone. Bytes up to `readable` (at least
+// `end`) may be read while looking.
 inline QuoteEnd scanQuoted(const char* p, const char* end, char separator, bool atDataEnd,
-                           const char** at) {
-  for (; p < end; ++p) {
-    if (*p != '"') continue;
-    *at = p;
-    if (p + 1 == end) return atDataEnd ? QuoteEnd::CLOSED : QuoteEnd::OPEN;
-    const char next = p[1];
-    if (next == '"') {
-      ++p;  // one quote, inside the field
-      continue;
+                           const char** at, const char* readable) {
+  while (const char* quote = findAny(p, static_cast<size_t>(end - p), readable, '"')) {
+    *at = quote;
+    if (quote + 1 == end) return atDataEnd ? QuoteEnd::CLOSED : QuoteEnd::OPEN;
+    const char next = quote[1];
+    if (next != '"') {
+      return next == separator || next == '\n' ? QuoteEnd::CLOSED : QuoteEnd::LONE;
     }
-    return next == separator || next == '\n' ? QuoteEnd::CLOSED : QuoteEnd::LONE;
+    p = quote + 2;  // `""`: one quote, inside the field
   }
   return QuoteEnd::OPEN;
 }
 
+inline QuoteEnd scanQuoted(const char* p, const char* end, char separator, bool atDataEnd,
+                           const char** at) {
+  return scanQuoted(p, end, separator, atDataEnd, at, end);
+}
+
 // The end of the plain field that starts at `p`: its separator, or `end`.
+// Bytes up to `readable` (at least `end`) may be read while looking.
+inline const char* plainFieldEnd(const char* p, const char* end, char separator,
+                                 const char* readable) {
+  const char* stop = findAny(p, static_cast<size_t>(end - p), readable, separator);
+  return stop != nullptr ? stop : end;
+}
+
 inline const char* plainFieldEnd(const char* p, const char* end, char separator) {
-  while (p < end && *p != separator) ++p;
-  return p;
+  return plainFieldEnd(p, end, separator, end);
 }
 
 // One field of a record as splitFields finds it.

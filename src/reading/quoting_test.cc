@@ -144,6 +144,77 @@ TEST(QuotingTest, CellsLongerThanTheWindow) {
   EXPECT_EQ(readRecords(lines, Dialect{}), expected);
 }
 
+// `n` bytes of text, neither separator nor quote nor line end among them.
+std::string text(size_t n) {
+  std::string bytes;
+  for (size_t i = 0; i < n; ++i) bytes += static_cast<char>('a' + i % 26);
+  return bytes;
+}
+
+// `content` in quotes.
+std::string inQuotes(const std::string& content) {
+  std::string field = "\"";
+  field += content;
+  field += '"';
+  return field;
+}
+
+struct FieldEndsCase {
+  const char* name;
+  std::vector<std::string> fields;  // as the record holds them; S is the separator
+  std::vector<bool> quoted;
+};
+
+// Fields are looked for several bytes at a time: their ends must not
+// depend on where those blocks of bytes begin and end.
+TEST(QuotingTest, FieldEndsWhereverTheyFall) {
+  std::vector<std::string> many;
+  std::vector<bool> manyQuoted;
+  for (size_t n = 0; n < 40; ++n) {
+    many.push_back(n % 3 == 0 ? inQuotes(text(n)) : text(n));
+    manyQuoted.push_back(n % 3 == 0);
+  }
+  const std::vector<FieldEndsCase> cases = {
+      {"plain fields about a block long",
+       {text(15), text(16), text(17), "", text(31), text(33)},
+       {false, false, false, false, false, false}},
+      {"closing quote a block's last byte", {inQuotes(text(14)), "x"}, {true, false}},
+      {"doubled quote split by a block's end",
+       {inQuotes(text(14) + "\"\"" + text(5)), text(2)}, {true, false}},
+      {"separator in quotes past a block", {inQuotes(text(20) + "S" + text(20)), text(3)},
+       {true, false}},
+      {"lone quote past a block: plain text", {inQuotes(text(20)) + "x" + text(3), "y"},
+       {false, false}},
+      {"line end in quotes past a block", {inQuotes(text(20) + "\n" + text(20)), text(17)},
+       {true, false}},
+      {"many fields of many lengths", many, manyQuoted},
+  };
+  for (const Dialect dialect : {Dialect{'\t', true}, Dialect{',', true}}) {
+    for (const FieldEndsCase& c : cases) {
+      std::string record;
+      std::vector<FieldEnd> expected;
+      for (size_t i = 0; i < c.fields.size(); ++i) {
+        if (i > 0) record += dialect.separator;
+        record += withSeparator(c.fields[i], dialect);
+        expected.push_back({record.size(), c.quoted[i]});
+      }
+      // A tab-separated record without a quote is taken whole, unsplit.
+      if (dialect.separator == '\t' && record.find('"') == std::string::npos) expected.clear();
+      MemoryFile file(record + "\nnext\n");
+      TextInput in(file, dialect);
+      LineBuffer read;
+      ASSERT_EQ(in.readRecord(read), LineRead::LINE) << c.name;
+      std::vector<FieldEnd> ends(read.fieldEnds().data(),
+                                 read.fieldEnds().data() + read.fieldEnds().size());
+      ASSERT_EQ(ends.size(), expected.size()) << c.name << ", separator " << int{dialect.separator};
+      for (size_t i = 0; i < ends.size(); ++i) {
+        EXPECT_EQ(ends[i].end, expected[i].end) << c.name << ", field " << i + 1;
+        EXPECT_EQ(ends[i].quoted, expected[i].quoted) << c.name << ", field " << i + 1;
+      }
+    }
+  }
+}
+
 struct SplitCase {
   const char* name;
   std::string record;  // S is the separator

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "reading/byte_search.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,32 +19,6 @@ constexpr char kEndOfData = 0x1A;
 const char* find(const char* p, size_t n, char c) {
   if (n == 0) return nullptr;  // p may be null then
   return static_cast<const char*>(std::memchr(p, c, n));
-}
-
-// The first byte of [p, p + n) that is one of `stops`, or null: one pass
-// where a memchr call for each would make several, 16 bytes at a time
-// where the processor has SSE2. Bytes up to `readable` (at least p + n)
-// lie in the caller's buffer and may be read, though only the first n
-// count.
-template <class... Stops>
-inline __attribute__((always_inline)) const char* findAny(const char* p, size_t n,
-                                                          const char* readable, Stops... stops) {
-  const char* end = p + n;
-#if defined(__SSE2__)
-  for (; p < end && readable - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = (... | _mm_cmpeq_epi8(v, _mm_set1_epi8(stops)));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (end - p < 16) mask &= (1u << (end - p)) - 1;  // bytes past n
-    if (mask != 0) return p + __builtin_ctz(mask);
-  }
-#else
-  (void)readable;
-#endif
-  for (; p < end; ++p) {
-    if (((*p == stops) || ...)) return p;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -249,7 +225,8 @@ LineRead TextInput::quoteClosesAhead(bool* closes) {
     const bool atDataEnd = data[ahead_.size() - 1] != '\n';
     const char* at;
     const QuoteEnd found =
-        scanQuoted(data, data + ahead_.size(), dialect_.separator, atDataEnd, &at);
+        scanQuoted(data, data + ahead_.size(), dialect_.separator, atDataEnd, &at,
+                   ahead_.readable());
     if (found != QuoteEnd::OPEN || atDataEnd) {
       *closes = found == QuoteEnd::CLOSED;
       break;
@@ -280,7 +257,7 @@ LineRead TextInput::readRecord(LineBuffer& record) {
     if (p < lineEnd && record.data_[p] == '"') {
       const char* at;
       QuoteEnd found = scanQuoted(record.data_ + p + 1, record.data_ + record.size_, separator,
-                                  atDataEnd, &at);
+                                  atDataEnd, &at, record.readable());
       bool closes = false;
       if (found == QuoteEnd::OPEN && !atDataEnd) {
         if (LineRead ahead = quoteClosesAhead(&closes); ahead != LineRead::LINE) return ahead;
@@ -293,7 +270,7 @@ LineRead TextInput::readRecord(LineBuffer& record) {
         if (more == LineRead::END_OF_DATA) break;
         record.spansLines_ = true;
         found = scanQuoted(record.data_ + resume, record.data_ + record.size_, separator,
-                           record.data_[record.size_ - 1] != '\n', &at);
+                           record.data_[record.size_ - 1] != '\n', &at, record.readable());
       }
       if (found == QuoteEnd::CLOSED) {
         record.quoted_ = true;
@@ -305,7 +282,8 @@ LineRead TextInput::readRecord(LineBuffer& record) {
       }
     }
     // A plain field: up to the next separator on the line.
-    const char* stop = plainFieldEnd(record.data_ + p, record.data_ + lineEnd, separator);
+    const char* stop =
+        plainFieldEnd(record.data_ + p, record.data_ + lineEnd, separator, record.readable());
     *noted = {static_cast<size_t>(stop - record.data_), false};
     if (stop == record.data_ + lineEnd) return LineRead::LINE;
     p = static_cast<size_t>(stop - record.data_) + 1;

@@ -60,6 +60,10 @@ class LineBuffer {
  private:
   friend class TextInput;
 
+  // The end of the memory that holds the bytes: what lies past the NUL
+  // may be read, though it means nothing.
+  const char* readable() const { return data_ + capacity_; }
+
   // Makes room for `size` bytes and a NUL. False when the memory cannot
   // be had.
   bool reserve(size_t size);
