@@ -88,8 +88,15 @@ struct LineSpan {
 constexpr size_t kLong = SIZE_MAX;
 constexpr size_t kWhole = SIZE_MAX;  // the operations take the record whole
 
+// What one thread writes for each line is kept this far from what the
+// other thread reads or writes for each line: two threads that write to
+// one cache line make each other wait for it at every write.
+constexpr size_t kCacheLine = 64;
+
 // Lines read together, then given their values together, then handed on.
-struct Batch {
+// Each batch on cache lines of its own: one thread fills a batch while the
+// other gives values to the one before.
+struct alignas(kCacheLine) Batch {
   enum class State { FREE, READ, VALUED };
 
   State state = State::FREE;
@@ -352,14 +359,15 @@ class Pipeline {
     return status;
   }
 
-  BatchReader reader_;
+  // The reading thread's, and apart from it the calling thread's.
+  alignas(kCacheLine) BatchReader reader_;
+  alignas(kCacheLine) FieldScratch scratch_;
   const KeyTable& keys_;
-  FieldScratch scratch_;  // the calling thread's
   const KeyedLineSink& sink_;
   Batch batches_[kBatches];  // each batch's state under mutex_; its lines with the state's owner
   // Guards the batches' states, stopped_, status_ and longLineOut_;
   // changed_ tells either thread that one of them changed.
-  std::mutex mutex_;
+  alignas(kCacheLine) std::mutex mutex_;
   std::condition_variable changed_;
   bool stopped_ = false;
   Status status_ = SUCCESS;
