@@ -39,14 +39,26 @@ def join(lines):
     between two wide (Japanese) characters, as Japanese is written."""
     text = ""
     for line in lines:
-        if text and not (is_wide(text[-1]) and is_wide(line[0])):
+        before, after = text.rstrip("`*")[-1:], line.lstrip("`*")[:1]
+        if text and not (is_wide(before) and is_wide(after) or closes_blankly(before)
+                         or opens_blankly(after)):
             text += " "
         text += line
     return text
 
 
+def closes_blankly(char):
+    """Wide punctuation after which Japanese puts no blank: 、。）」 and the like."""
+    return is_wide(char) and unicodedata.category(char) in ("Po", "Pe", "Pf")
+
+
+def opens_blankly(char):
+    """Wide punctuation before which Japanese puts no blank: （「 and the like."""
+    return is_wide(char) and unicodedata.category(char) in ("Po", "Ps", "Pi", "Pe", "Pf")
+
+
 def is_wide(char):
-    return unicodedata.east_asian_width(char) in "WF"
+    return bool(char) and unicodedata.east_asian_width(char) in "WF"
 
 
 class Block:
