@@ -17,6 +17,7 @@ import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "doc"))
+sys.dont_write_bytecode = True  # nothing made in the tree
 import make_manuals  # noqa: E402
 
 ENGLISH = ROOT / "doc" / "reference.md"
