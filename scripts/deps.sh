@@ -23,8 +23,8 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq "${missing[@]}" >&2
 }
 
-# What building the tool needs.
-BUILD_PACKAGES=(cmake ninja-build g++ libfast-float-dev)
+# What building the tool needs (python3 makes its man page).
+BUILD_PACKAGES=(cmake ninja-build g++ libfast-float-dev python3)
 # What the native tests need besides.
 TEST_PACKAGES=(libgtest-dev python3 strace)
 # What the sanitizer build, the fuzzers and memcheck need.

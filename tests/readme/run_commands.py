@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Runs the shell commands that README.md shows in the named sections, as
-written, from the top of the tree, and fails on the first one that fails.
+"""Runs the shell commands that the README and the documents beside it
+(README.md, doc/*.md) show in the named sections, as written, from the top
+of the tree, and fails on the first one that fails.
 
 A section is the text from its heading to the next heading of any level,
-so `Building` is the part before `### Packages`. A command is a line of a
-```sh block (a line ending in a backslash goes on with the next one).
+so `Building` is the part before the next heading; its title must head
+exactly one section of those files. A command is a line of a ```sh block
+(a line ending in a backslash goes on with the next one).
 
   run_commands.py --section Building --section Packages
   run_commands.py --section "Quick start" --skip scripts/test
@@ -19,16 +21,24 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 
-def section_commands(readme, title):
+def documents():
+    """The files whose sections can be named: the README and doc/*.md."""
+    return [ROOT / "README.md"] + sorted((ROOT / "doc").glob("*.md"))
+
+
+def section_commands(title):
     """The commands of the sh blocks in the section headed `title`."""
-    lines = readme.splitlines()
     heading = re.compile(r"^#{1,6} ")
-    starts = [i for i, line in enumerate(lines)
-              if heading.match(line) and line.split(" ", 1)[1].strip() == title]
-    if len(starts) != 1:
-        raise SystemExit(f"README.md: {len(starts)} sections headed {title!r}")
+    found = []
+    for path in documents():
+        lines = path.read_text(encoding="utf-8").splitlines()
+        found += [(path, lines, i) for i, line in enumerate(lines)
+                  if heading.match(line) and line.split(" ", 1)[1].strip() == title]
+    if len(found) != 1:
+        raise SystemExit(f"README.md, doc/*.md: {len(found)} sections headed {title!r}")
+    path, lines, start = found[0]
     commands, in_block, pending = [], False, ""
-    for line in lines[starts[0] + 1:]:
+    for line in lines[start + 1:]:
         if not in_block and heading.match(line):
             break
         if line.startswith("```"):
@@ -44,7 +54,7 @@ def section_commands(readme, title):
         if command and not command.startswith("#"):
             commands.append(command)
     if not commands:
-        raise SystemExit(f"README.md: no sh commands in {title!r}")
+        raise SystemExit(f"{path.relative_to(ROOT)}: no sh commands in {title!r}")
     return commands
 
 
@@ -53,16 +63,15 @@ def main():
     parser.add_argument("--section", action="append", required=True,
                         help="a heading's text, e.g. Building")
     parser.add_argument("--skip", action="append", default=[],
-                        help="a command left out, written as in the README")
+                        help="a command left out, written as in its document")
     parser.add_argument("--remove", action="append", default=[],
                         help="a file (from the top of the tree) that the "
                              "commands make and that is removed before and after")
     args = parser.parse_args()
-    readme = (ROOT / "README.md").read_text(encoding="utf-8")
-    commands = [c for title in args.section for c in section_commands(readme, title)]
+    commands = [c for title in args.section for c in section_commands(title)]
     unknown = [s for s in args.skip if s not in commands]
     if unknown:
-        raise SystemExit(f"README.md shows no command {unknown[0]!r} there")
+        raise SystemExit(f"those sections show no command {unknown[0]!r}")
     leftovers = [ROOT / name for name in args.remove]
     for path in leftovers:
         path.unlink(missing_ok=True)
@@ -74,7 +83,7 @@ def main():
             start = time.monotonic()
             done = subprocess.run(["bash", "-euo", "pipefail", "-c", command], cwd=ROOT)
             if done.returncode != 0:
-                print(f"README command failed with status {done.returncode}: {command}")
+                print(f"documented command failed with status {done.returncode}: {command}")
                 return 1
             print(f"  ok ({time.monotonic() - start:.1f} s)", flush=True)
     finally:
