@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/shift_jis.h"
+
 namespace qarvel {
 namespace {
 
@@ -29,6 +31,10 @@ TEST(ProgressLineTest, StageInTheUsersLanguageAndPercent) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(progressLine(c.stage, c.done, c.total, TextForm::UTF8, c.language), c.line);
+    // The same text where standard error takes Shift_JIS.
+    EXPECT_EQ(testing::fromShiftJis(
+                  progressLine(c.stage, c.done, c.total, TextForm::SHIFT_JIS, c.language)),
+              c.line);
   }
 }
 
