@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/memory_output.h"
+#include "testing/shift_jis.h"
 
 namespace qarvel {
 namespace {
@@ -38,14 +41,11 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // The usage text in Shift_JIS, each line ending CR LF.
-const std::string kUsage =
-    "usage\x81" "Fqarvel input_file output_file {s|l|d|t}{U|D}\x83t\x83" "B\x81[\x83\x8B"
-    "\x83h\x96\xBC\x81" "E\x81" "E\r\n"
-    "\x81@\x81@\x81@\x81@\x81@s\x81" "F\x95\xB6\x8E\x9A\x97\xF1\x81" "Al\x81" "F\x90\xAE"
-    "\x90\x94\x81" "Ad\x81" "F\x95\x82\x93\xAE\x8F\xAC\x90\x94\x93_\x81" "At\x81" "F"
-    "\x93\xFA\x95t\r\n"
-    "\x81@\x81@\x81@\x81@\x81@U\x81" "F\x8F\xB8\x8F\x87  \x81" "AD\x81" "F\x8D~\x8F\x87\r\n"
-    "\r\n";
+const std::string kUsage = testing::toShiftJis(
+    "usage：qarvel input_file output_file {s|l|d|t}{U|D}フィールド名・・\r\n"
+    "　　　　　s：文字列、l：整数、d：浮動小数点、t：日付\r\n"
+    "　　　　　U：昇順  、D：降順\r\n"
+    "\r\n");
 
 TEST(MessagesTest, StatusLineThenOneLineWhyThenUsageWhereTheArgumentsAreAtFault) {
   // The head of each status line up to its Japanese text, and whether it
@@ -86,6 +86,70 @@ TEST(MessagesTest, StatusLineThenOneLineWhyThenUsageWhereTheArgumentsAreAtFault)
   // The status line as it has always read, to the byte.
   EXPECT_EQ(linesOf(printed(Failure(ERR_KEY_FORMAT)))[0],
             "-32:\x83\x5C\x81[\x83g\x88\xF8\x90\x94\x83`\x83" "F\x83" "b\x83N\x83G\x83\x89\x81[");
+}
+
+// Every message the tool can print: for every status (and codes that no
+// step returns) with each variant of its second line, the Shift_JIS form
+// read as Shift_JIS is the UTF-8 form, and the English second line is
+// English. A text that lacks a form, or whose forms differ, fails here.
+TEST(MessagesTest, EveryMessageSaysTheSameInShiftJisAndUtf8) {
+  std::vector<Failure> failures;
+  for (int32_t code = -128; code <= 0; ++code) {
+    Failure failure(static_cast<Status>(code), "in.txt");
+    failure.count = 2;
+    failure.machineMemory = uint64_t{8} << 30;
+    failure.inputSize = 1001;
+    failures.push_back(failure);
+    for (int kind = 0; kind <= static_cast<int>(SystemFailure::Kind::OTHER); ++kind) {
+      failure.system = {static_cast<SystemFailure::Kind>(kind), 1117};
+      failures.push_back(failure);
+    }
+    for (int fault = 0; fault <= static_cast<int>(TitleFault::READ_FAILED); ++fault) {
+      failure.titleFault = static_cast<TitleFault>(fault);
+      failures.push_back(failure);
+    }
+    for (int setting = 0; setting <= static_cast<int>(BudgetSetting::ABOVE_MEMORY); ++setting) {
+      failure.budget = static_cast<BudgetSetting>(setting);
+      failures.push_back(failure);
+    }
+  }
+  // Each way a key is at fault: no such field, one named alike, too short,
+  // a bad type or order letter, too many keys.
+  const TitleFields title("id\tname\tcity\tage");
+  const std::vector<Argument> arguments = {
+      {"in.txt", "in.txt", {}}, {"out.txt", "out.txt", {}}, {"sUtown", "sUtown", {}},
+      {"sUCity", "sUCity", {}}, {"s", "s", {}},             {"xUname", "xUname", {}},
+      {"sXname", "sXname", {}}};
+  const std::vector<std::pair<size_t, size_t>> keys = {{2, 0}, {3, 0}, {4, 1}, {5, 0}, {6, 1}};
+  for (const auto& [index, badLetter] : keys) {
+    failures.push_back(keyFailure(ERR_KEY_FIELD, arguments, index, title, badLetter));
+    failures.push_back(keyFailure(ERR_KEY_FORMAT, arguments, index, title, badLetter));
+  }
+  failures.push_back(keyFailure(ERR_KEY_COUNT, arguments, 2, title, 0));
+
+  for (const Failure& failure : failures) {
+    for (Language language : {Language::JAPANESE, Language::ENGLISH}) {
+      SCOPED_TRACE(std::to_string(failure.status) + " " +
+                   std::to_string(static_cast<int>(failure.system.kind)) + " " +
+                   std::to_string(static_cast<int>(failure.titleFault)) + " " +
+                   std::to_string(static_cast<int>(failure.budget)) + " " + failure.argument +
+                   (language == Language::ENGLISH ? " en" : " ja"));
+      const std::string utf8 = printed(failure, TextForm::UTF8, language);
+      EXPECT_EQ(testing::fromShiftJis(printed(failure, TextForm::SHIFT_JIS, language)), utf8);
+      if (failure.status == SUCCESS) {
+        EXPECT_EQ(utf8, "");
+        continue;
+      }
+      const std::vector<std::string> lines = linesOf(utf8);
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_FALSE(lines[1].empty());
+      if (language == Language::ENGLISH) {
+        EXPECT_TRUE(std::all_of(lines[1].begin(), lines[1].end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            << lines[1];
+      }
+    }
+  }
 }
 
 TEST(MessagesTest, TheSecondLineInEachFormAndLanguage) {

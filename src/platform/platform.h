@@ -6,7 +6,8 @@
 // which.
 //
 // A new platform provides, in one file of its own:
-//  - prepareProcess, processArguments, standardOutputForm, pathForMessage,
+//  - prepareProcess, processArguments, standardOutputForm,
+//    standardErrorForm, pathForMessage,
 //    inputTextForMessage, userLanguage, lastSystemFailure (each failing
 //    file call notes its failure);
 //  - ScopedHandle::close, for the handles of its own open calls, and its
@@ -31,7 +32,7 @@
 // Memory: allocateBuffer is the one large allocation, as large as a file.
 // Beside it the functions that take or give paths and texts hold them in
 // strings on the heap (processArguments, pathForMessage, standardOutputForm
-// on POSIX, folderOf, the names NewFile and TemporaryFile make, the value
+// and standardErrorForm on POSIX, folderOf, the names NewFile and TemporaryFile make, the value
 // of environmentVariable, and on Windows every path as UTF-16 and the
 // console's text), as much as those texts' length.
 #ifndef QARVEL_PLATFORM_PLATFORM_H_
@@ -81,6 +82,9 @@ std::vector<Argument> processArguments(int argc, char** argv);
 // whatever its code page); SHIFT_JIS, the bytes as they are, elsewhere.
 enum class TextForm { SHIFT_JIS, UTF8 };
 TextForm standardOutputForm();
+
+// The same for standard error, where the progress line goes.
+TextForm standardErrorForm();
 
 // A path as a message in `form` shows it: as given on POSIX; on Windows,
 // in SHIFT_JIS form, in the system code page with ? for a character that
@@ -367,9 +371,9 @@ void writeStandardOutput(const char* data, size_t n);
 // where a progress line that rewrites itself can be shown.
 bool standardErrorIsTerminal();
 
-// Writes `text`, UTF-8, to standard error: the bytes as they are, but on a
-// Windows console as characters, whatever its code page. A failure is
-// ignored.
+// Writes `text`, in standardErrorForm(), to standard error: the bytes as
+// they are, but on a Windows console (UTF8) as characters, whatever its
+// code page. A failure is ignored.
 void writeStandardError(std::string_view text);
 
 // The value of the environment variable `name`, or none when it is not

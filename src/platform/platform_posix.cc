@@ -126,8 +126,12 @@ std::vector<Argument> processArguments(int argc, char** argv) {
   return arguments;
 }
 
-TextForm standardOutputForm() {
-  if (!isatty(STDOUT_FILENO)) return TextForm::SHIFT_JIS;
+namespace {
+
+// The form of the texts written to `descriptor`: UTF8 where it is a
+// terminal whose locale uses UTF-8.
+TextForm formOf(int descriptor) {
+  if (!isatty(descriptor)) return TextForm::SHIFT_JIS;
   // The locale's character set, as setlocale would find it, from the
   // variables alone: "ja_JP.UTF-8", "C.utf8" and the like.
   const char* locale = nullptr;
@@ -144,6 +148,12 @@ TextForm standardOutputForm() {
   }
   return charset == "utf8" ? TextForm::UTF8 : TextForm::SHIFT_JIS;
 }
+
+}  // namespace
+
+TextForm standardOutputForm() { return formOf(STDOUT_FILENO); }
+
+TextForm standardErrorForm() { return formOf(STDERR_FILENO); }
 
 std::string pathForMessage(const char* path, TextForm) { return path; }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -186,7 +187,6 @@ TEST(PosixStandardErrorTest, ATerminalOrBytesAsTheyAre) {
     EXPECT_FALSE(standardErrorIsTerminal());
     writeStandardError("12% \xE8\xA1\xA8\r");
   });
-  ::close(file);
   EXPECT_EQ(dir.read("err.txt"), "12% \xE8\xA1\xA8\r");
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(terminal, 0);
@@ -195,6 +195,21 @@ TEST(PosixStandardErrorTest, ATerminalOrBytesAsTheyAre) {
   const int side = ::open(ptsname(terminal), O_RDWR | O_NOCTTY);
   ASSERT_GE(side, 0);
   withStandardError(side, [] { EXPECT_TRUE(standardErrorIsTerminal()); });
+  // Its form: UTF-8 on a terminal whose locale uses it, else the bytes
+  // (Shift_JIS), as for standard output.
+  const std::optional<std::string> kept = environmentVariable("LC_ALL");
+  for (const auto& locale : {std::pair{"ja_JP.UTF-8", TextForm::UTF8},
+                             std::pair{"ja_JP.SJIS", TextForm::SHIFT_JIS}}) {
+    setenv("LC_ALL", locale.first, 1);
+    withStandardError(side, [&] { EXPECT_EQ(standardErrorForm(), locale.second) << locale.first; });
+    withStandardError(file, [] { EXPECT_EQ(standardErrorForm(), TextForm::SHIFT_JIS); });
+  }
+  if (kept) {
+    setenv("LC_ALL", kept->c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  ::close(file);
   ::close(side);
   ::close(terminal);
 }

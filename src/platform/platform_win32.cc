@@ -136,11 +136,20 @@ std::vector<Argument> processArguments(int, char**) {
   return arguments;
 }
 
-TextForm standardOutputForm() {
+namespace {
+
+// The form of the texts written to the standard handle `which`: UTF8 where
+// it is a console, which is written characters.
+TextForm formOf(DWORD which) {
   DWORD mode;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ? TextForm::UTF8
-                                                                : TextForm::SHIFT_JIS;
+  return GetConsoleMode(GetStdHandle(which), &mode) ? TextForm::UTF8 : TextForm::SHIFT_JIS;
 }
+
+}  // namespace
+
+TextForm standardOutputForm() { return formOf(STD_OUTPUT_HANDLE); }
+
+TextForm standardErrorForm() { return formOf(STD_ERROR_HANDLE); }
 
 namespace {
 

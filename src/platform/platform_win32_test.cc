@@ -167,10 +167,12 @@ TEST(Win32StandardErrorTest, AFileTakesTheBytesAsTheyAre) {
   HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
   SetStdHandle(STD_ERROR_HANDLE, file);
   const bool terminal = standardErrorIsTerminal();
+  const TextForm form = standardErrorForm();
   writeStandardError("12% \xE8\xA1\xA8\r");
   SetStdHandle(STD_ERROR_HANDLE, saved);
   CloseHandle(file);
   EXPECT_FALSE(terminal);
+  EXPECT_EQ(form, TextForm::SHIFT_JIS);
   EXPECT_EQ(dir.read("err.txt"), "12% \xE8\xA1\xA8\r");
 }
 

@@ -1,7 +1,9 @@
 // Where a long run is, on one line of standard error when that is a
-// terminal: the stage (reading, sorting, merging, writing) and how far
-// through the input it is. Shown once a run has taken about a second,
-// cleared at the end; never when standard error is redirected.
+// terminal: the stage (reading, sorting, merging, writing), named in the
+// user's language as the messages' second lines are, and how far through
+// that stage it is, the figure starting again at 0 in each. Shown once a
+// run has taken about a second, cleared at the end; never when standard
+// error is redirected.
 #ifndef QARVEL_PROGRESS_PROGRESS_H_
 #define QARVEL_PROGRESS_PROGRESS_H_
 
@@ -11,13 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace qarvel {
 
 enum class Stage { READING, SORTING, MERGING, WRITING };
 
 // The line shown for `stage`, `done` of `total` through it (no figure
-// where `total` is 0).
-std::string progressLine(Stage stage, uint64_t done, uint64_t total);
+// where `total` is 0), its label in `language` and `form`.
+std::string progressLine(Stage stage, uint64_t done, uint64_t total, TextForm form,
+                         Language language);
 
 class Progress {
  public:
@@ -28,12 +33,13 @@ class Progress {
 
   // Shows its line through `write` once `delay` has passed since it was
   // made, by the time `now` tells, and again at most every tenth of
-  // that; `write` is given the text that replaces the line.
-  Progress(std::function<void(std::string_view)> write, Clock::duration delay,
-           std::function<Clock::time_point()> now = Clock::now);
+  // that; `write` is given the text that replaces the line, in `form`
+  // and `language`.
+  Progress(std::function<void(std::string_view)> write, Clock::duration delay, TextForm form,
+           Language language, std::function<Clock::time_point()> now = Clock::now);
 
-  // On standard error where it is a terminal, after about a second; else
-  // nothing.
+  // On standard error where it is a terminal, after about a second, in its
+  // form (standardErrorForm) and the user's language; else nothing.
   static Progress forStandardError();
 
   ~Progress() { clear(); }
@@ -64,9 +70,11 @@ class Progress {
   Clock::time_point showFrom_;
   Clock::time_point next_;
   Clock::duration every_{};
+  TextForm form_ = TextForm::UTF8;
+  Language language_ = Language::ENGLISH;
   Stage stage_ = Stage::READING;
   int countdown_ = kCallsBetweenLooks;
-  size_t shown_ = 0;  // characters of the line on the terminal
+  size_t shown_ = 0;  // columns of the line on the terminal
 };
 
 }  // namespace qarvel

@@ -218,7 +218,8 @@ TEST(RunSetTest, TheMergeShowsOneFigureOverEveryRoundThenTheWriting) {
   std::vector<std::string> shown;
   Progress::Clock::time_point now{};
   Progress progress([&](std::string_view text) { shown.emplace_back(text); },
-                    std::chrono::seconds(1), [&] { return now += std::chrono::seconds(1); });
+                    std::chrono::seconds(1), TextForm::UTF8, Language::ENGLISH,
+                    [&] { return now += std::chrono::seconds(1); });
   MemoryOutput out;
   ASSERT_EQ(set.merge({title.data(), title.size()}, out, progress), 0);
   // Each line shown: the stage, and its figure.

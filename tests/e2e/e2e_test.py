@@ -934,7 +934,7 @@ class Messages(QarvelCase):
 
 
 class Progress(QarvelCase):
-    def test_the_figure_never_goes_back_through_rounds_of_merges(self):
+    def test_each_stages_figure_goes_only_forward_through_rounds_of_merges(self):
         # About 160 MB within a 256K budget: over a thousand runs, merged
         # in rounds of 16, which take long enough for the progress line to
         # show (here some 2 seconds of merging after a second of reading).
@@ -942,13 +942,20 @@ class Progress(QarvelCase):
             self.skipTest("a POSIX terminal")
         rows = b"".join(b"%07d\t%s\n" % (i * 7919 % 4000037, b"n" * 30) for i in range(4000000))
         self.write("in.txt", b"k\tnote\n" + rows)
-        status, shown, _ = self.run_on_terminal(["in.txt", "out.txt", "lUk"],
-                                                {"QARVEL_MEMORY": "256K"}, all_on_terminal=True)
+        # The stages named in Japanese, as the messages' second lines are,
+        # in UTF-8 as the terminal's locale says.
+        env = {"QARVEL_MEMORY": "256K", "LC_ALL": "ja_JP.UTF-8"}
+        status, shown, _ = self.run_on_terminal(["in.txt", "out.txt", "lUk"], env,
+                                                all_on_terminal=True)
         self.assertEqual(status, 0)
-        stages = ["reading", "sorting", "merging", "writing"]
+        stages = [s.encode("utf-8") for s in ("読み込み", "並べ替え", "マージ", "書き出し")]
         last = (0, 0)
-        for stage, figure in re.findall(rb"qarvel: (\w+)(?: (\d+)%)?", shown):
-            now = (stages.index(stage.decode()), int(figure or 0))
+        pattern = rb"qarvel: (" + b"|".join(stages) + rb")(?: (\d+)%)?"
+        seen = re.findall(pattern, shown)
+        self.assertIn(stages[2], [stage for stage, _ in seen], shown[-2000:])
+        for stage, figure in seen:
+            # Each stage's figure starts again at 0 and only goes forward.
+            now = (stages.index(stage), int(figure or 0))
             self.assertGreaterEqual(now, last, shown[-2000:])
             last = now
         self.assertEqual(os.path.getsize(self.path("out.txt")), len(rows) + 8 + 4000000)
