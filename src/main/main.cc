@@ -53,7 +53,8 @@ Status copyPass(const char* outputPath, Encoding encoding, Write write) {
 // then the runs serve.
 bool takeIntoMemory(HeldInput& input, uint64_t budget, RecordTable* records) {
   // The copy as it will be allocated: of a UTF-16 input, room for its
-  // UTF-8 form at its largest, 1.5 times its own size.
+  // UTF-8 form at its largest (Utf16InputFile::largestSize), 1.5 times
+  // its own size.
   const int64_t copySize = input.size();
   size_t mostRecordCount = 0;
   if (copySize >= 0 && static_cast<uint64_t>(copySize) <= budget / 2 && input.take() &&
@@ -144,7 +145,7 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
   // The title and the keys. A .csv file is comma-separated; quoted
   // fields are read as such unless QARVEL_QUOTING is off.
   const Dialect dialect = dialectOf(inputPath, quoting);
-  TextInput in(input, dialect);
+  TextInput in(input, dialect, encoding == Encoding::BYTES ? nullptr : &utf16);
   LineBuffer title;
   TitleFault titleFault;
   if (Status status = readTitleLine(in, &title, &titleFault)) {

@@ -45,65 +45,72 @@ bool Utf16Output::write(const char* data, size_t n) {
     }
   }
   while (i < n) {
-    // The usual case, while a step cannot run out of bytes or room: the
-    // ASCII bytes before the next other one, sixteen at a time where the
-    // processor has SSE2, then that character. A local end of the buffer,
-    // not the member, so that the stores of bytes need not reload it.
-    {
-      char* o = buffer_ + used_;
-      char* const end = buffer_ + sizeof buffer_;
-      const int high = bigEndian_ ? 0 : 1;
-      auto putLocal = [&](uint32_t unit) {
-        o[high] = static_cast<char>(unit >> 8);
-        o[1 - high] = static_cast<char>(unit & 0xFF);
-        o += 2;
-      };
-      while (n - i >= kWriteStepIn && end - o >= static_cast<ptrdiff_t>(kWriteStepOut)) {
-#if defined(__SSE2__)
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(v));
-        __m128i low = _mm_unpacklo_epi8(v, _mm_setzero_si128());
-        __m128i high16 = _mm_unpackhi_epi8(v, _mm_setzero_si128());
-        if (bigEndian_) {
-          low = _mm_or_si128(_mm_slli_epi16(low, 8), _mm_srli_epi16(low, 8));
-          high16 = _mm_or_si128(_mm_slli_epi16(high16, 8), _mm_srli_epi16(high16, 8));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), high16);
-        if (other == 0) {
-          i += 16;
-          o += 32;
-          continue;
-        }
-        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(other));
-        i += ascii;
-        o += 2 * ascii;
-#endif
-        const size_t length = sequenceLength(p[i]);
-        const uint32_t code = decodeUtf8(p + i, length);
-        i += length;
-        if (code >= kFirstSupplementary) {
-          putLocal(highSurrogateOf(code));
-          putLocal(lowSurrogateOf(code));
-        } else {
-          putLocal(code);
-        }
-      }
-      used_ = static_cast<size_t>(o - buffer_);
-    }
+    i = writeRun(p, i, n);
     if (i == n) break;
     if (n - i >= kWriteStepIn && sizeof buffer_ - used_ >= kWriteStepOut) continue;
-    const size_t length = sequenceLength(p[i]);
-    if (n - i < length) {
-      std::memcpy(partial_, p + i, n - i);
-      partialSize_ = n - i;
-      break;
-    }
-    const uint32_t code = decodeUtf8(p + i, length);
-    i += length;
-    if (!putCode(code)) return false;
+    if (!writeCharacter(p, &i, n)) return false;
   }
   return flush();
+}
+
+size_t Utf16Output::writeRun(const unsigned char* p, size_t i, size_t n) {
+  // The ASCII bytes before the next other one, sixteen at a time where the
+  // processor has SSE2, then that character. A local end of the buffer,
+  // not the member, so that the stores of bytes need not reload it.
+  char* o = buffer_ + used_;
+  char* const end = buffer_ + sizeof buffer_;
+  const int high = bigEndian_ ? 0 : 1;
+  auto putLocal = [&](uint32_t unit) {
+    o[high] = static_cast<char>(unit >> 8);
+    o[1 - high] = static_cast<char>(unit & 0xFF);
+    o += 2;
+  };
+  while (n - i >= kWriteStepIn && end - o >= static_cast<ptrdiff_t>(kWriteStepOut)) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(v));
+    __m128i low = _mm_unpacklo_epi8(v, _mm_setzero_si128());
+    __m128i high16 = _mm_unpackhi_epi8(v, _mm_setzero_si128());
+    if (bigEndian_) {
+      low = _mm_or_si128(_mm_slli_epi16(low, 8), _mm_srli_epi16(low, 8));
+      high16 = _mm_or_si128(_mm_slli_epi16(high16, 8), _mm_srli_epi16(high16, 8));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), high16);
+    if (other == 0) {
+      i += 16;
+      o += 32;
+      continue;
+    }
+    const unsigned ascii = static_cast<unsigned>(__builtin_ctz(other));
+    i += ascii;
+    o += 2 * ascii;
+#endif
+    const size_t length = sequenceLength(p[i]);
+    const uint32_t code = decodeUtf8(p + i, length);
+    i += length;
+    if (code >= kFirstSupplementary) {
+      putLocal(highSurrogateOf(code));
+      putLocal(lowSurrogateOf(code));
+    } else {
+      putLocal(code);
+    }
+  }
+  used_ = static_cast<size_t>(o - buffer_);
+  return i;
+}
+
+bool Utf16Output::writeCharacter(const unsigned char* p, size_t* i, size_t n) {
+  const size_t length = sequenceLength(p[*i]);
+  if (n - *i < length) {
+    std::memcpy(partial_, p + *i, n - *i);
+    partialSize_ = n - *i;
+    *i = n;
+    return true;
+  }
+  const uint32_t code = decodeUtf8(p + *i, length);
+  *i += length;
+  return putCode(code);
 }
 
 bool Utf16Output::putCode(uint32_t code) {

@@ -20,6 +20,16 @@ class Utf16Output final : public OutputFile {
   bool write(const char* data, size_t n) override;
 
  private:
+  // Writes the characters from p[i] on while neither the bytes nor the
+  // room can run out in a step: runs of ASCII at once, each other
+  // character alone. Returns where it stopped.
+  size_t writeRun(const unsigned char* p, size_t i, size_t n);
+
+  // Writes the one character at p[*i], flushing where the buffer is full,
+  // or keeps its start where the bytes end before it does; moves `*i`
+  // past it. False when a write failed.
+  bool writeCharacter(const unsigned char* p, size_t* i, size_t n);
+
   // Appends `unit`, flushing the buffer first where it is full. False
   // when a write failed.
   bool put(uint32_t unit);

@@ -6,7 +6,8 @@
 // record starts with one) is quoted when it is well formed: inside it
 // `""` is one quote, and every other byte, the separator and LF among
 // them, is the field's; the quote closes at a `"` that is followed by the
-// separator, a line end or the end of the text. A field that begins with
+// separator, a line end or the end of the text (a NUL ends a record's
+// text: see TextInput::readRecord). A field that begins with
 // `"` but meets a lone `"` first (one followed by anything else), or no
 // closing quote at all, is plain text up to the next separator or line
 // end, as is every field that does not begin with `"`.
@@ -50,7 +51,8 @@ enum class QuoteEnd { CLOSED, LONE, OPEN };
 // What the quoted content from `p` up to `end` gives: CLOSED at a closing
 // quote, LONE at a lone quote, OPEN where the content runs on past `end`.
 // `end` is the end of the data when `atDataEnd`: a `"` just before it
-// closes. Else the text before `end` ends with a line end. Sets `*at` to
+// closes, as one before a NUL does. Else the text before `end` ends with a
+// line end. Sets `*at` to
 // the quote that closes or is lone. Bytes up to `readable` (at least
 // `end`) may be read while looking.
 inline QuoteEnd scanQuoted(const char* p, const char* end, char separator, bool atDataEnd,
@@ -60,7 +62,9 @@ inline QuoteEnd scanQuoted(const char* p, const char* end, char separator, bool 
     if (quote + 1 == end) return atDataEnd ? QuoteEnd::CLOSED : QuoteEnd::OPEN;
     const char next = quote[1];
     if (next != '"') {
-      return next == separator || next == '\n' ? QuoteEnd::CLOSED : QuoteEnd::LONE;
+      // A NUL ends a record's text, as the end of the data does.
+      return next == separator || next == '\n' || next == '\0' ? QuoteEnd::CLOSED
+                                                                : QuoteEnd::LONE;
     }
     p = quote + 2;  // `""`: one quote, inside the field
   }

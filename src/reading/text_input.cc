@@ -138,11 +138,15 @@ bool LineBuffer::reserve(size_t size) {
 }
 
 size_t LineBuffer::cutToText() {
-  size_t length = firstNul_ < size_ ? firstNul_ : size_;
-  // The reading rules leave no CR, and an LF only at the end.
-  if (length > 0 && data_[length - 1] == '\n') --length;
+  size_t length = size_;
+  if (firstNul_ < size_) {
+    length = firstNul_;
+  } else if (length > 0 && data_[length - 1] == '\n') {
+    // The reading rules leave no CR, and an LF only at the end, but for
+    // those of a record that spans lines.
+    --length;
+  }
   if (data_ != nullptr) data_[length] = '\0';
-  if (firstNul_ < size_) fieldEnds_.clear();
   size_ = length;
   firstNul_ = SIZE_MAX;
   return length;
@@ -238,6 +242,33 @@ LineRead TextInput::quoteClosesAhead(bool* closes) {
 }
 
 LineRead TextInput::readRecord(LineBuffer& record) {
+  const LineRead read = readRecordBytes(record);
+  if (read == LineRead::LINE && record.firstNul_ < record.size_ && dialect_.quoting &&
+      !noteTextFields(record)) {
+    return LineRead::NO_MEMORY;
+  }
+  return read;
+}
+
+bool TextInput::noteTextFields(LineBuffer& record) const {
+  record.fieldEnds_.clear();
+  record.quoted_ = false;
+  const std::string_view text(record.data_, record.firstNul_);
+  // As readRecordBytes: a tab-separated text without a quote is taken whole.
+  if (dialect_.separator == '\t' && text.find('"') == std::string_view::npos) return true;
+  bool noted = true;
+  splitFields(text, dialect_, INT32_MAX, [&](int32_t, const Field& field) {
+    FieldEnd* end = record.fieldEnds_.append();
+    if (end == nullptr) return noted = false;
+    *end = {static_cast<size_t>(field.raw.data() + field.raw.size() - record.data_),
+            field.quoted};
+    record.quoted_ = record.quoted_ || field.quoted;
+    return true;
+  });
+  return noted;
+}
+
+LineRead TextInput::readRecordBytes(LineBuffer& record) {
   const LineRead read = readLine(record);
   if (read != LineRead::LINE || !dialect_.quoting) return read;
   const char separator = dialect_.separator;

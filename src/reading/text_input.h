@@ -15,6 +15,7 @@
 #include "platform/large_table.h"
 #include "platform/platform.h"
 #include "reading/quoting.h"
+#include "reading/utf16.h"
 
 namespace qarvel {
 
@@ -35,20 +36,21 @@ class LineBuffer {
   const char* data() const { return data_; }
   size_t size() const { return size_; }
 
-  // Cuts the line to its text: what comes before its first NUL, without
-  // the line end. Writes a NUL after the text and returns its length.
-  // Field ends found past a NUL are forgotten.
+  // Cuts the line or record to its text: what comes before its first NUL
+  // (an LF just before that NUL, inside a record that spans lines, is the
+  // text's), else all but the line end. Writes a NUL after the text and
+  // returns its length.
   size_t cutToText();
 
-  // Whether the record read holds a well-formed quoted field, and whether
-  // one of those holds a line end (so the record spans lines). Both false
-  // for a line read by readLine.
+  // Whether the record's text (see cutToText) holds a well-formed quoted
+  // field, and whether the record spans lines, a quoted field holding
+  // their line ends. Both false for a line read by readLine.
   bool quoted() const { return quoted_; }
   bool spansLines() const { return spansLines_; }
 
-  // Where the record's fields end, where readRecord found them as it read
-  // (a record that holds a quote, or any record not tab-separated); else
-  // empty, as for a line of readLine.
+  // Where the fields of the record's text end, where readRecord noted
+  // them (a record that holds a quote, or any record not tab-separated);
+  // else empty, as for a line of readLine.
   const LargeTable<FieldEnd>& fieldEnds() const { return fieldEnds_; }
 
   // Trades contents and memory with `other`.
@@ -85,7 +87,11 @@ enum class LineRead { LINE, END_OF_DATA, READ_FAILED, NO_MEMORY };
 // own. Its records split into fields by `dialect` (quoting.h).
 class TextInput {
  public:
-  explicit TextInput(RawInputFile& file, Dialect dialect = {}) : file_(file), dialect_(dialect) {}
+  // `utf16`, where given, is the UTF-16 file that `file` reads in its
+  // UTF-8 form, for progressAt.
+  explicit TextInput(RawInputFile& file, Dialect dialect = {},
+                     const Utf16InputFile* utf16 = nullptr)
+      : file_(file), dialect_(dialect), utf16_(utf16) {}
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
@@ -99,7 +105,9 @@ class TextInput {
 
   // Reads the next record whole into `record`, as readLine reads a line:
   // a line, and the lines after it where a well-formed quoted field holds
-  // their line ends (see quoting.h). Looks as far ahead as it must to tell
+  // their line ends (see quoting.h). A NUL ends the record's text: the
+  // fields are those of what comes before it, though the record goes on
+  // to its end as the quotes say. Looks as far ahead as it must to tell
   // whether a quote opened closes well formed, and holds no more than a
   // line of what it looks at beyond the record. Notes where its fields end
   // where it looks at them (see LineBuffer::fieldEnds).
@@ -117,14 +125,23 @@ class TextInput {
   // when the bytes cannot be read.
   bool crEndsLinesBefore(uint64_t end);
 
-  // The size of the file as it was first asked for, or 0 when it cannot
-  // be told.
-  uint64_t fileSize() {
-    if (fileSize_ < 0) {
-      const int64_t size = file_.size();
-      fileSize_ = size > 0 ? size : 0;
+  // How far through the input reading at `offset` is, out of
+  // progressTotal(): the position itself, or for a UTF-16 input the bytes
+  // of the file that its UTF-8 form up to there comes from. May be asked
+  // from another thread than the one that reads.
+  uint64_t progressAt(uint64_t offset) const {
+    return utf16_ != nullptr ? utf16_->fileBytesBefore(offset) : offset;
+  }
+
+  // The whole that progressAt counts toward: the size of the file (for a
+  // UTF-16 input, of the file itself) as it was first asked for, or 0
+  // when it cannot be told.
+  uint64_t progressTotal() {
+    if (progressTotal_ < 0) {
+      const int64_t size = utf16_ != nullptr ? utf16_->fileSize() : file_.size();
+      progressTotal_ = size > 0 ? size : 0;
     }
-    return static_cast<uint64_t>(fileSize_);
+    return static_cast<uint64_t>(progressTotal_);
   }
 
  private:
@@ -160,6 +177,14 @@ class TextInput {
   // closes well formed further on; reads on from here and comes back.
   LineRead quoteClosesAhead(bool* closes);
 
+  // Reads the next record as readRecord does, its fields noted as they
+  // stand in all its bytes.
+  LineRead readRecordBytes(LineBuffer& record);
+
+  // Notes the fields of `record`'s text anew, where a NUL cut it short.
+  // False when the memory cannot be had.
+  bool noteTextFields(LineBuffer& record) const;
+
   RawInputFile& file_;
   const char* window_ = buffer_;    // the data, in buffer_ or the file's memory
   int64_t windowOffset_ = 0;        // file offset of window_[0]
@@ -167,8 +192,9 @@ class TextInput {
   size_t next_ = 0;                 // index in window_ of the next byte
   const char* readable_ = buffer_;  // the end of the bytes that may be read
   bool lastWindow_ = false;         // window_ reaches the end of the data
-  int64_t fileSize_ = -1;           // not yet asked for
+  int64_t progressTotal_ = -1;      // not yet asked for
   const Dialect dialect_;
+  const Utf16InputFile* const utf16_;
   uint64_t fills_ = 0;              // reads into buffer_ so far
   // Where the data end (the first 0x1A, or the end of what the file holds
   // in memory), as far as they have been looked for: from heldFrom_ on.

@@ -233,11 +233,11 @@ class BatchReader {
 
 // Takes the values of `keys` from each line of `batch`. ERR_LOAD_MEMORY
 // when memory for them cannot be had.
-Status takeValues(Batch& batch, const KeyTable& keys, FieldScratch& scratch, uint64_t fileSize,
-                  Progress& progress) {
+Status takeValues(Batch& batch, const KeyTable& keys, FieldScratch& scratch,
+                  const TextInput& in, uint64_t total, Progress& progress) {
   for (size_t i = 0; i < batch.lines.size(); ++i) {
     LineSpan& line = batch.lines[i];
-    progress.report(Stage::READING, line.offset, fileSize);
+    progress.report(Stage::READING, in.progressAt(line.offset), total);
     const size_t start = batch.values.size();
     unsigned char* room = batch.values.append(kMaxKeyValuesBytes);
     if (room == nullptr) return ERR_LOAD_MEMORY;
@@ -276,7 +276,7 @@ class Pipeline {
       : reader_(in), keys_(keys), sink_(sink) {}
 
   // The calling thread's part: values for each batch read, in turn.
-  Status takeAllValues(uint64_t fileSize, Progress& progress) {
+  Status takeAllValues(const TextInput& in, uint64_t total, Progress& progress) {
     for (size_t next = 0;; next = (next + 1) % kBatches) {
       Batch& batch = batches_[next];
       {
@@ -284,7 +284,7 @@ class Pipeline {
         changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
         if (stopped_) return SUCCESS;
       }
-      const Status status = takeValues(batch, keys_, scratch_, fileSize, progress);
+      const Status status = takeValues(batch, keys_, scratch_, in, total, progress);
       std::lock_guard<std::mutex> lock(mutex_);
       if (status != SUCCESS) return stop(status);
       batch.state = Batch::State::VALUED;
@@ -375,14 +375,14 @@ class Pipeline {
 };
 
 // The same work on one thread, a batch at a time.
-Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t fileSize,
+Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t total,
                           Progress& progress, const KeyedLineSink& sink) {
   BatchReader reader(in);
   Batch batch;
   FieldScratch scratch;
   for (;;) {
     reader.fill(batch);
-    if (Status status = takeValues(batch, keys, scratch, fileSize, progress)) return status;
+    if (Status status = takeValues(batch, keys, scratch, in, total, progress)) return status;
     if (Status status = handOn(batch, sink)) return status;
     if (batch.last) return SUCCESS;
     batch.clear();
@@ -405,7 +405,7 @@ uint64_t batchesRoom() {
 
 Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
                       const KeyedLineSink& sink) {
-  const uint64_t fileSize = in.fileSize();
+  const uint64_t total = in.progressTotal();
   Pipeline pipeline(in, keys, sink);
   Thread reading;
   if (!reading.start([&] {
@@ -419,10 +419,10 @@ Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
         return status;
       })) {
     // No second thread: all is done here.
-    return readKeyedLinesHere(in, keys, fileSize, progress, sink);
+    return readKeyedLinesHere(in, keys, total, progress, sink);
   }
   // Likewise here, so that the reading thread is never left waiting.
-  const Status valued = runCatching([&] { return pipeline.takeAllValues(fileSize, progress); });
+  const Status valued = runCatching([&] { return pipeline.takeAllValues(in, total, progress); });
   if (valued != SUCCESS) pipeline.fail(valued);
   reading.join();
   return valued != SUCCESS ? valued : pipeline.status();

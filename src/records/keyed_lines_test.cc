@@ -118,6 +118,72 @@ TEST(ReadKeyedLinesTest, HandsOnEveryLineInOrderWithItsValues) {
   holdToOneThread(false);
 }
 
+// A record's bytes, with each S made `separator` and each @ a NUL.
+std::string recordOf(std::string bytes, char separator) {
+  for (char& c : bytes) {
+    if (c == 'S') c = separator;
+    if (c == '@') c = '\0';
+  }
+  return bytes;
+}
+
+TEST(ReadKeyedLinesTest, ANulEndsTheTextAndTheFieldsAreThoseOfWhatIsLeft) {
+  struct Case {
+    const char* name;
+    std::string record;  // S the separator, @ a NUL; a line end follows
+    std::string text;    // the record's text
+    int32_t field;       // the field looked at
+    std::string value;   // its text: as a data record's key, and as a title's name
+  };
+  const std::vector<Case> cases = {
+      {"nul after a closing quote", "\"a\"@", "\"a\"", 1, "a"},
+      {"the same, a quoted field after the nul", "\"a\"@S\"b\"", "\"a\"", 1, "a"},
+      {"the same, a plain field after the nul", "\"a\"@Sb", "\"a\"", 1, "a"},
+      {"the same in a second field", "k0S\"k3\"@", "k0S\"k3\"", 2, "k3"},
+      {"the same, an empty quoted field after it", "k0S\"k3\"@S\"\"", "k0S\"k3\"", 2, "k3"},
+      {"nul inside the quotes", "\"a@b\"Sc", "\"a", 1, "\"a"},
+      {"cell over lines closed just before the nul", "\"a\nb\"@", "\"a\nb\"", 1, "a\nb"},
+      {"nul on a cell's later line: its line end kept", "\"a\n@\"", "\"a\n", 1, "\"a\n"},
+  };
+  for (const char separator : {'\t', ','}) {
+    const Dialect dialect{separator, true};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", separator " << int{separator});
+      const std::string record = recordOf(c.record, separator) + "\r\n";
+      const std::string text = recordOf(c.text, separator);
+      // As a data record.
+      testing::MemoryFile file(recordOf("kSm\n", separator) + record);
+      TextInput in(file, dialect);
+      LineBuffer title;
+      ASSERT_EQ(readTitleLine(in, &title), 0);
+      KeyTable keys;
+      ASSERT_EQ(parseSortKey(c.field == 1 ? "sUk" : "sUm", "k\tm", &keys), 0);
+      std::vector<Seen> lines;
+      ASSERT_EQ(readKeyedLines(in, keys, quiet,
+                               [&](const KeyedLine& line) {
+                                 lines.push_back(
+                                     {line.offset, std::string(line.text),
+                                      std::string(reinterpret_cast<const char*>(line.values),
+                                                  line.valueSize)});
+                                 return SUCCESS;
+                               }),
+                0);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].text, text);
+      EXPECT_EQ(lines[0].values, c.value + '\0');
+      // As the title.
+      testing::MemoryFile titled(record + "z\n");
+      TextInput titleIn(titled, dialect);
+      ASSERT_EQ(readTitleLine(titleIn, &title), 0);
+      EXPECT_EQ(std::string(title.data(), title.size()), text);
+      TitleFields names;
+      ASSERT_TRUE(names.read(title, dialect));
+      ASSERT_GE(names.size(), static_cast<size_t>(c.field));
+      EXPECT_EQ(names[c.field - 1], c.value);
+    }
+  }
+}
+
 TEST(ReadKeyedLinesTest, ASinksFailureEndsTheReadingWithItsStatus) {
   const KeyTable keys = numberAndText();
   const std::string data = numbered(0, 20000, 5);
