@@ -227,7 +227,8 @@ Reading<double> readPlainDouble(const char* p, const char* end) {
 // ---------------------------------------------------------------------------
 // The office reading (see fieldaccess.h).
 
-// What a character of an office form is.
+// What a character of an office form is. A character that stands for an
+// ASCII one (chars/japanese.h: ０, ｅ, （, U+3000, −) is of that one's kind.
 enum class Kind {
   END,       // TAB or NUL: the field ends
   BLANK,     // white space, U+3000 (chars::isAsciiBlank)
