@@ -6,6 +6,7 @@
 // library. Numbers are read from a field's first 999 bytes.
 //
 // Input: one byte of field number, then the line.
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "chars/shift_jis.h"
+#include "chars/unicode.h"
 #include "fieldaccess/fieldaccess.h"
 
 namespace {
@@ -37,7 +40,8 @@ std::vector<std::string> splitAtTabs(const std::string& line) {
 
 // A field as symbols, one a character: 0-9 for digits, + - . , ( ) as
 // themselves, e for an exponent letter, $ for a currency sign, ^ for ▲ △,
-// u for 円 % ％, a blank for white space and U+3000, ? for anything else.
+// u for 円 %, a blank for white space, ? for anything else; a character
+// that stands for an ASCII one (wideForms: ０, ％, U+3000) as that one.
 // `offsets` holds where each symbol's character starts, and the field's
 // length after the last.
 struct Symbols {
@@ -45,26 +49,60 @@ struct Symbols {
   std::vector<size_t> offsets;
 };
 
+// The symbol of an ASCII character.
+char asciiSymbol(char c) {
+  if ((c >= '0' && c <= '9') || (c != '\0' && std::strchr("+-.,()", c) != nullptr)) return c;
+  if (c == 'e' || c == 'E') return 'e';
+  if (c == '$' || c == '\\') return '$';
+  if (c == '%') return 'u';
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return ' ';
+  return '?';
+}
+
+// The characters that stand for ASCII ones, each with its ASCII
+// character: the full-width forms U+FF01..U+FF5E of ! to ~, U+3000 for
+// the space and U+2212 for -, in UTF-8, and every Shift_JIS code that code
+// page 932 reads as one of them.
+const std::vector<std::pair<std::string, char>>& wideForms() {
+  static const std::vector<std::pair<std::string, char>> kForms = [] {
+    auto asciiOf = [](char32_t c) -> char {
+      if (c >= 0xFF01 && c <= 0xFF5E) return static_cast<char>(c - 0xFF01 + '!');
+      return c == 0x3000 ? ' ' : c == 0x2212 ? '-' : 0;
+    };
+    std::vector<std::pair<std::string, char>> forms;
+    for (char32_t c : {char32_t{0x3000}, char32_t{0x2212}}) {
+      char bytes[4];
+      forms.push_back({std::string(bytes, qarvel::encodeUtf8(c, bytes)), asciiOf(c)});
+    }
+    for (char32_t c = 0xFF01; c <= 0xFF5E; ++c) {
+      char bytes[4];
+      forms.push_back({std::string(bytes, qarvel::encodeUtf8(c, bytes)), asciiOf(c)});
+    }
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        char32_t c = 0;
+        if (qarvel::chars::unicodeOfShiftJis(static_cast<uint16_t>(lead << 8 | trail), &c) &&
+            asciiOf(c) != 0) {
+          forms.push_back({{static_cast<char>(lead), static_cast<char>(trail)}, asciiOf(c)});
+        }
+      }
+    }
+    return forms;
+  }();
+  return kForms;
+}
+
 const std::vector<std::pair<std::string, char>>& multibyteSymbols() {
   static const std::vector<std::pair<std::string, char>> kSymbols = [] {
     std::vector<std::pair<std::string, char>> s = {
-        {"\xE3\x80\x80", ' '}, {"\x81\x40", ' '},  // U+3000
-        {"\xEF\xBC\x8B", '+'}, {"\x81\x7B", '+'},  // ＋
-        {"\xEF\xBC\x8D", '-'}, {"\x81\x7C", '-'},  // －
-        {"\xE2\x88\x92", '-'},                     // −
-        {"\xEF\xBC\x8E", '.'}, {"\x81\x44", '.'},  // ．
-        {"\xEF\xBC\x8C", ','}, {"\x81\x43", ','},  // ，
         {"\xC2\xA5", '$'},                         // ¥
         {"\xEF\xBF\xA5", '$'}, {"\x81\x8F", '$'},  // ￥
         {"\xE2\x96\xB2", '^'}, {"\x81\xA3", '^'},  // ▲
         {"\xE2\x96\xB3", '^'}, {"\x81\xA2", '^'},  // △
         {"\xE5\x86\x86", 'u'}, {"\x89\x7E", 'u'},  // 円
-        {"\xEF\xBC\x85", 'u'}, {"\x81\x93", 'u'},  // ％
     };
-    for (int d = 0; d < 10; ++d) {  // ０-９
-      s.push_back({std::string("\xEF\xBC") + static_cast<char>(0x90 + d), static_cast<char>('0' + d)});
-      s.push_back({std::string("\x82") + static_cast<char>(0x4F + d), static_cast<char>('0' + d)});
-    }
+    // A character that stands for an ASCII one is that one's symbol.
+    for (const auto& [bytes, ascii] : wideForms()) s.push_back({bytes, asciiSymbol(ascii)});
     return s;
   }();
   return kSymbols;
@@ -78,17 +116,7 @@ Symbols toSymbols(const std::string& field) {
     size_t length = 1;
     char symbol = '?';
     if (static_cast<unsigned char>(c) < 0x80) {
-      if ((c >= '0' && c <= '9') || std::strchr("+-.,()", c) != nullptr) {
-        symbol = c;
-      } else if (c == 'e' || c == 'E') {
-        symbol = 'e';
-      } else if (c == '$' || c == '\\') {
-        symbol = '$';
-      } else if (c == '%') {
-        symbol = 'u';
-      } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
-        symbol = ' ';
-      }
+      symbol = asciiSymbol(c);
     } else {
       for (const auto& [bytes, s] : multibyteSymbols()) {
         if (field.compare(i, bytes.size(), bytes) == 0) {
@@ -121,41 +149,27 @@ size_t blanksFrom(const std::string& s, size_t i) {
 }
 
 // The ASCII letters, digits, points and signs that `field` holds from byte
-// `from` on, full-width ones (and −) as their ASCII forms, up to the first
-// other character; `offsets` gets where each starts, and where the last
-// ends.
+// `from` on, the characters that stand for them (wideForms) as those, up
+// to the first other character; `offsets` gets where each starts, and
+// where the last ends.
 std::string asciiFrom(const std::string& field, size_t from, std::vector<size_t>* offsets) {
   std::string out;
   size_t i = from;
   while (i < field.size()) {
-    const unsigned char c = static_cast<unsigned char>(field[i]);
-    auto at = [&](size_t k) { return static_cast<unsigned char>(field[i + k]); };
-    auto has = [&](size_t n) { return i + n <= field.size(); };
-    char ascii = 0;
+    char ascii = field[i];
     size_t length = 1;
-    if (c < 0x80) {
-      if (std::isalnum(c) || c == '.' || c == '+' || c == '-') ascii = static_cast<char>(c);
-    } else if (c == 0xEF && has(3) && at(1) == 0xBC && at(2) >= 0x90 && at(2) <= 0x99) {
-      ascii = static_cast<char>('0' + at(2) - 0x90), length = 3;
-    } else if (c == 0xEF && has(3) && at(1) == 0xBC && at(2) >= 0xA1 && at(2) <= 0xBA) {
-      ascii = static_cast<char>('A' + at(2) - 0xA1), length = 3;
-    } else if (c == 0xEF && has(3) && at(1) == 0xBD && at(2) >= 0x81 && at(2) <= 0x9A) {
-      ascii = static_cast<char>('a' + at(2) - 0x81), length = 3;
-    } else if (c == 0xEF && has(3) && at(1) == 0xBC && (at(2) == 0x8B || at(2) == 0x8D ||
-                                                       at(2) == 0x8E)) {
-      ascii = at(2) == 0x8B ? '+' : at(2) == 0x8D ? '-' : '.', length = 3;
-    } else if (c == 0xE2 && has(3) && at(1) == 0x88 && at(2) == 0x92) {
-      ascii = '-', length = 3;
-    } else if (c == 0x82 && has(2) && at(1) >= 0x4F && at(1) <= 0x58) {
-      ascii = static_cast<char>('0' + at(1) - 0x4F), length = 2;
-    } else if (c == 0x82 && has(2) && at(1) >= 0x60 && at(1) <= 0x79) {
-      ascii = static_cast<char>('A' + at(1) - 0x60), length = 2;
-    } else if (c == 0x82 && has(2) && at(1) >= 0x81 && at(1) <= 0x9A) {
-      ascii = static_cast<char>('a' + at(1) - 0x81), length = 2;
-    } else if (c == 0x81 && has(2) && (at(1) == 0x7B || at(1) == 0x7C || at(1) == 0x44)) {
-      ascii = at(1) == 0x7B ? '+' : at(1) == 0x7C ? '-' : '.', length = 2;
+    if (static_cast<unsigned char>(ascii) >= 0x80) {
+      ascii = 0;
+      for (const auto& [bytes, form] : wideForms()) {
+        if (field.compare(i, bytes.size(), bytes) == 0) {
+          ascii = form;
+          length = bytes.size();
+          break;
+        }
+      }
     }
-    if (ascii == 0) break;
+    const auto c = static_cast<unsigned char>(ascii);
+    if (!(std::isalnum(c) || c == '.' || c == '+' || c == '-')) break;
     out += ascii;
     offsets->push_back(i);
     i += length;

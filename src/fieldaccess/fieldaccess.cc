@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "chars/japanese.h"
+
 namespace {
 
 enum : int32_t { FOUND = 0, NO_FIELD = -1, NO_NUMBER = -2 };
@@ -42,9 +44,7 @@ const char* fieldEnd(const char* p) {
 }
 
 // White space as the "C" locale's isspace sees it.
-bool isSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool isSpace(char c) { return qarvel::chars::isAsciiBlank(c); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -227,10 +227,11 @@ Reading<double> readPlainDouble(const char* p, const char* end) {
 // ---------------------------------------------------------------------------
 // The office reading (see fieldaccess.h).
 
-// What a character of an office form is.
+// What a character of an office form is. A character that stands for an
+// ASCII one (chars/japanese.h: ０, ｅ, （, U+3000, −) is of that one's kind.
 enum class Kind {
   END,       // TAB or NUL: the field ends
-  BLANK,     // white space, U+3000
+  BLANK,     // white space, U+3000 (chars::isAsciiBlank)
   DIGIT,     // 0-9, ０-９
   PLUS,      // + ＋
   MINUS,     // - － −
@@ -257,7 +258,7 @@ struct AsciiKinds {
 
   constexpr AsciiKinds() : kinds() {
     for (int c = 0; c < 128; ++c) {
-      kinds[c] = c == ' ' || (c >= '\t' && c <= '\r') ? Kind::BLANK : Kind::OTHER;
+      kinds[c] = qarvel::chars::isAsciiBlank(static_cast<char>(c)) ? Kind::BLANK : Kind::OTHER;
     }
     for (int c = '0'; c <= '9'; ++c) kinds[c] = Kind::DIGIT;
     const struct {
@@ -284,48 +285,34 @@ constexpr AsciiKinds kAsciiKinds;
 // UTF-8. It is matched byte by byte from its first, so nothing past the
 // line's NUL is read. Kept out of line: most characters are ASCII.
 [[gnu::noinline]] Char multibyteChar(const char* p) {
+  // A character that stands for an ASCII one (the full-width forms, the
+  // ideographic space, the minus sign) is of that one's kind.
+  const qarvel::chars::Narrow wide = qarvel::chars::narrowAt(p, 3);
+  if (wide.length > 0) {
+    const auto ascii = static_cast<unsigned char>(wide.ascii);
+    return {kAsciiKinds.kinds[ascii], wide.length, ascii - '0'};
+  }
+  // The marks that have no ASCII form.
   auto byte = [p](int i) { return static_cast<unsigned char>(p[i]); };
-  unsigned char lead = byte(0);
-  if (lead == 0x81) {  // Shift_JIS symbols
+  const unsigned char lead = byte(0);
+  if (lead == 0x81) {  // Shift_JIS
     switch (byte(1)) {
-      case 0x40: return {Kind::BLANK, 2, 0};
-      case 0x43: return {Kind::COMMA, 2, 0};
-      case 0x44: return {Kind::POINT, 2, 0};
-      case 0x7B: return {Kind::PLUS, 2, 0};
-      case 0x7C: return {Kind::MINUS, 2, 0};
-      case 0x8F: return {Kind::CURRENCY, 2, 0};
-      case 0x93: return {Kind::UNIT, 2, 0};
-      case 0xA2:
-      case 0xA3: return {Kind::TRIANGLE, 2, 0};
+      case 0x8F: return {Kind::CURRENCY, 2, 0};  // ￥
+      case 0xA2:                                  // △
+      case 0xA3: return {Kind::TRIANGLE, 2, 0};  // ▲
     }
-  } else if (lead == 0x82) {  // Shift_JIS full-width digits
-    if (byte(1) >= 0x4F && byte(1) <= 0x58) return {Kind::DIGIT, 2, byte(1) - 0x4F};
   } else if (lead == 0x89) {
     if (byte(1) == 0x7E) return {Kind::UNIT, 2, 0};  // 円 in Shift_JIS
   } else if (lead == 0xC2) {
     if (byte(1) == 0xA5) return {Kind::CURRENCY, 2, 0};  // ¥ in UTF-8
   } else if (lead == 0xE2) {
-    if (byte(1) == 0x88 && byte(2) == 0x92) return {Kind::MINUS, 3, 0};
     if (byte(1) == 0x96 && (byte(2) == 0xB2 || byte(2) == 0xB3)) {
-      return {Kind::TRIANGLE, 3, 0};
+      return {Kind::TRIANGLE, 3, 0};  // ▲ △ in UTF-8
     }
-  } else if (lead == 0xE3) {
-    if (byte(1) == 0x80 && byte(2) == 0x80) return {Kind::BLANK, 3, 0};
   } else if (lead == 0xE5) {
     if (byte(1) == 0x86 && byte(2) == 0x86) return {Kind::UNIT, 3, 0};  // 円 in UTF-8
-  } else if (lead == 0xEF) {  // UTF-8 full-width forms
-    if (byte(1) == 0xBF && byte(2) == 0xA5) return {Kind::CURRENCY, 3, 0};
-    if (byte(1) == 0xBC) {
-      unsigned char last = byte(2);
-      if (last >= 0x90 && last <= 0x99) return {Kind::DIGIT, 3, last - 0x90};
-      switch (last) {
-        case 0x85: return {Kind::UNIT, 3, 0};
-        case 0x8B: return {Kind::PLUS, 3, 0};
-        case 0x8C: return {Kind::COMMA, 3, 0};
-        case 0x8D: return {Kind::MINUS, 3, 0};
-        case 0x8E: return {Kind::POINT, 3, 0};
-      }
-    }
+  } else if (lead == 0xEF) {
+    if (byte(1) == 0xBF && byte(2) == 0xA5) return {Kind::CURRENCY, 3, 0};  // ￥ in UTF-8
   }
   return {Kind::OTHER, 1, 0};
 }
@@ -378,42 +365,18 @@ const char* integerEnd(const char* p) {
 
 // The ASCII character that the character at p stands for in a number's
 // text, and its length in bytes: ASCII letters, digits, point, plus and
-// minus as they are, and their full-width forms in Shift_JIS or UTF-8; 0
-// for any other character.
+// minus, as they are or as a character that stands for one (chars/
+// japanese.h); 0 for any other character.
 char asciiForm(const char* p, int* length) {
-  auto byte = [p](int i) { return static_cast<unsigned char>(p[i]); };
-  const unsigned char lead = byte(0);
+  char c = p[0];
   *length = 1;
-  if (lead < 0x80) {
-    const bool letter = (lead | 0x20) >= 'a' && (lead | 0x20) <= 'z';
-    return letter || isDigit(p[0]) || lead == '.' || lead == '+' || lead == '-' ? p[0] : '\0';
+  if (static_cast<unsigned char>(c) >= 0x80) {
+    const qarvel::chars::Narrow wide = qarvel::chars::narrowAt(p, 3);
+    c = wide.ascii;
+    *length = wide.length;
   }
-  Char c = readChar(p);
-  *length = c.length;
-  switch (c.kind) {
-    case Kind::DIGIT: return static_cast<char>('0' + c.digit);
-    case Kind::POINT: return '.';
-    case Kind::PLUS: return '+';
-    case Kind::MINUS: return '-';
-    default: break;
-  }
-  if (lead == 0x82 && byte(1) >= 0x60 && byte(1) <= 0x79) {  // Shift_JIS Ａ-Ｚ
-    *length = 2;
-    return static_cast<char>('A' + (byte(1) - 0x60));
-  }
-  if (lead == 0x82 && byte(1) >= 0x81 && byte(1) <= 0x9A) {  // Shift_JIS ａ-ｚ
-    *length = 2;
-    return static_cast<char>('a' + (byte(1) - 0x81));
-  }
-  if (lead == 0xEF && byte(1) == 0xBC && byte(2) >= 0xA1 && byte(2) <= 0xBA) {  // UTF-8 Ａ-Ｚ
-    *length = 3;
-    return static_cast<char>('A' + (byte(2) - 0xA1));
-  }
-  if (lead == 0xEF && byte(1) == 0xBD && byte(2) >= 0x81 && byte(2) <= 0x9A) {  // UTF-8 ａ-ｚ
-    *length = 3;
-    return static_cast<char>('a' + (byte(2) - 0x81));
-  }
-  return '\0';
+  const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  return letter || isDigit(c) || c == '.' || c == '+' || c == '-' ? c : '\0';
 }
 
 // Reads from p a number that the office forms leave to strtod: inf,

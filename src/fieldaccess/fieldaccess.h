@@ -20,7 +20,8 @@
 //    collide in a number):
 //      [blanks] [currency] [sign mark] [currency] number [closing]
 //    where
-//      blanks:    white space and the full-width space U+3000;
+//      blanks:    C's white space (space, TAB, LF, VT, FF, CR) and the
+//                 ideographic space U+3000;
 //      currency:  at most one of ¥ ￥ $ and the byte 0x5C (¥ in
 //                 Shift_JIS), blanks allowed after it;
 //      sign mark: at most one of + - ＋ － − (no blank after it),
@@ -36,6 +37,12 @@
 //                 integer part, as strtol would of the plain number;
 //      closing:   after a ( only: blanks, at most one of 円 % ％, blanks,
 //                 then ). Without its ) the office reading finds nothing.
+//    In it each full-width form of an ASCII character (U+FF01..U+FF5E, ！
+//    to ～, in UTF-8 or Shift_JIS) stands for that character, as the
+//    ideographic space does for a blank and the minus sign − for -: so
+//    ｅ and Ｅ start an exponent, ＄ is a currency, （ and ） mark a
+//    negative, and ｉｎｆ, ｎａｎ and ０ｘ１Ａ are strtod's forms
+//    (chars/japanese.h).
 // Like strtol, both readings read a leading number and ignore what follows
 // it, so a trailing 円, % (12.5% reads 12.5), blank or anything else leaves
 // the value as written. A field that neither reading finds a number in

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "testing/shift_jis.h"
 
 namespace {
 
@@ -181,47 +184,20 @@ TEST(FieldAccessTest, FieldDoubleNanAndSignedZero) {
   EXPECT_EQ(value, 0.0);
 }
 
-// The Shift_JIS bytes of a test field written in UTF-8: ASCII stays, and
-// the characters of the office forms (and 表, whose second byte is 0x5C)
-// are replaced.
+// The Shift_JIS bytes of a test field written in UTF-8. Shift_JIS writes
+// ¥ as the byte 0x5C, ASCII's backslash.
 std::string toShiftJis(const std::string& utf8) {
-  static const std::vector<std::pair<std::string, std::string>> kChars = {
-      {"　", "\x81\x40"}, {"＋", "\x81\x7B"}, {"－", "\x81\x7C"}, {"−", "\x81\x7C"},
-      {"．", "\x81\x44"}, {"，", "\x81\x43"}, {"¥", "\x5C"},      {"￥", "\x81\x8F"},
-      {"円", "\x89\x7E"}, {"▲", "\x81\xA3"}, {"△", "\x81\xA2"}, {"％", "\x81\x93"},
-      {"表", "\x95\x5C"},     {"ｉ", "\x82\x89"}, {"ｎ", "\x82\x8E"}, {"ｆ", "\x82\x86"},
-      {"ａ", "\x82\x81"},     {"ｘ", "\x82\x98"}, {"Ｘ", "\x82\x77"},
-  };
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      out += utf8[i++];
-      continue;
-    }
-    const std::string fullWidthZero = "０";
-    if (utf8.compare(i, 2, fullWidthZero, 0, 2) == 0 &&
-        static_cast<unsigned char>(utf8[i + 2]) >= 0x90 &&
-        static_cast<unsigned char>(utf8[i + 2]) <= 0x99) {
-      out += '\x82';
-      out += static_cast<char>(0x4F + utf8[i + 2] - '\x90');
-      i += 3;
-      continue;
-    }
-    bool known = false;
-    for (const auto& [from, to] : kChars) {
-      if (utf8.compare(i, from.size(), from) == 0) {
-        out += to;
-        i += from.size();
-        known = true;
-        break;
-      }
-    }
-    if (!known) {
-      ADD_FAILURE() << "no Shift_JIS form for the test text " << utf8;
-      return out;
+  const std::string yen = "¥";
+  std::string text;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8.compare(i, yen.size(), yen) == 0) {
+      text += '\\';
+      i += yen.size() - 1;
+    } else {
+      text += utf8[i];
     }
   }
-  return out;
+  return qarvel::testing::toShiftJis(text);
 }
 
 struct NumberCase {
@@ -372,6 +348,8 @@ TEST(FieldAccessTest, FullWidthMarksBeforeStrtodsOwnForms) {
       {"(０x10)", -16.0},     {"¥０x10円", 16.0},   {"ｎａｎ", NAN},
       {"-inf", -inf},         {"０xg", 0.0},        {"ｉｎ", 0.0},
       {"0x１０", 16.0},       {"0x1p５", 32.0},     {"inｆ", inf},
+      {"0x1Ａ", 26.0},        {"0ｘ1A", 26.0},      {"2.65ｅ1", 26.5},
+      {"（１）", -1.0},       {"＄１", 1.0},
   };
   for (const auto& [utf8, expected] : cases) {
     for (const std::string& field : {utf8, toShiftJis(utf8)}) {
@@ -384,6 +362,41 @@ TEST(FieldAccessTest, FullWidthMarksBeforeStrtodsOwnForms) {
         EXPECT_EQ(value, expected);
       }
       EXPECT_EQ(result, utf8 == "ｉｎ" ? -2 : 0);
+    }
+  }
+}
+
+// Every full-width form of an ASCII character stands for it, and the
+// ideographic space for the space: a field written so, wholly or in part,
+// reads as its ASCII form does, in UTF-8 and in Shift_JIS.
+TEST(FieldAccessTest, FullWidthFormsReadAsAscii) {
+  const char* const kFields[] = {
+      "123", "-1,234.5", "+45", " 12 ", "2.65e1", "1E5", "1e-2", "5.", ".5", "(1,234)",
+      "$1,234", "\\500", "12.5%", "(12.5%)", "0x1A", "0x1p-1", "0X10", "inf", "-Infinity",
+      "nan", "0x1,000", "1e5,000", "12abc",
+      // What holds no number in ASCII holds none in full width.
+      "abc", "-", "1,23x", "(1x)", "(-1)", "- 1", "$$1", ",5",
+  };
+  for (const std::string ascii : kFields) {
+    int32_t longValue = 12345;
+    const int32_t longResult = FieldLong(ascii.c_str(), &longValue, 1);
+    double doubleValue = 12345.0;
+    const int32_t doubleResult = FieldDouble(ascii.c_str(), &doubleValue, 1);
+    for (const size_t step : {1, 2, 3}) {
+      const std::string utf8 = qarvel::testing::widen(ascii, step);
+      for (const std::string& field : {utf8, qarvel::testing::toShiftJis(utf8)}) {
+        SCOPED_TRACE(utf8 + (field == utf8 ? " (UTF-8)" : " (Shift_JIS)"));
+        int32_t value = 12345;
+        EXPECT_EQ(FieldLong(field.c_str(), &value, 1), longResult);
+        EXPECT_EQ(value, longValue);
+        double real = 12345.0;
+        EXPECT_EQ(FieldDouble(field.c_str(), &real, 1), doubleResult);
+        if (std::isnan(doubleValue)) {
+          EXPECT_TRUE(std::isnan(real));
+        } else {
+          EXPECT_EQ(real, doubleValue);
+        }
+      }
     }
   }
 }

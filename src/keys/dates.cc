@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "chars/japanese.h"
+
 namespace qarvel {
 namespace {
 
@@ -43,20 +45,13 @@ static_assert(dayNumber(1970, 1, 1) == 719163);
 // ---------------------------------------------------------------------------
 // The characters.
 
-// A character, or a word, beyond ASCII: its bytes in UTF-8 and in
-// Shift_JIS.
+// A character, or a word, beyond ASCII and its full-width forms: its bytes
+// in UTF-8 and in Shift_JIS.
 struct Glyph {
   const char* utf8;
   const char* shiftJis;
 };
 
-constexpr Glyph kIdeographicSpace = {"\xE3\x80\x80", "\x81\x40"};
-constexpr Glyph kFullSlash = {"\xEF\xBC\x8F", "\x81\x5E"};
-constexpr Glyph kFullHyphen = {"\xEF\xBC\x8D", "\x81\x7C"};
-constexpr Glyph kFullStop = {"\xEF\xBC\x8E", "\x81\x44"};
-constexpr Glyph kFullColon = {"\xEF\xBC\x9A", "\x81\x46"};
-constexpr Glyph kFullOpen = {"\xEF\xBC\x88", "\x81\x69"};   // （
-constexpr Glyph kFullClose = {"\xEF\xBC\x89", "\x81\x6A"};  // ）
 constexpr Glyph kYearMark = {"\xE5\xB9\xB4", "\x94\x4E"};   // 年
 constexpr Glyph kMonthMark = {"\xE6\x9C\x88", "\x8C\x8E"};  // 月
 constexpr Glyph kDayMark = {"\xE6\x97\xA5", "\x93\xFA"};    // 日
@@ -98,13 +93,12 @@ constexpr Era kEras[] = {
      INT32_MAX},  // 令和
 };
 
-enum class Encoding { EITHER, UTF8, SHIFT_JIS };
-
 // A cursor over a NUL-terminated text that takes it a whole character at a
 // time, left to right: a byte inside a Shift_JIS character (which may lie
-// in the ASCII range) is never taken for one. The first character beyond
-// ASCII it takes fixes the text's encoding; after that it takes only
-// characters of that encoding.
+// in the ASCII range) is never taken for one. Each character is read on
+// its own, in ASCII, UTF-8 or Shift_JIS, and one that stands for an ASCII
+// character (chars/japanese.h: ２, ／, Ｒ, the ideographic space) is taken
+// as that character.
 //
 // Each of its take functions takes what it names and returns true, or
 // takes nothing and returns false. (The functions below that read a whole
@@ -116,58 +110,44 @@ class Scanner {
 
   bool atEnd() const { return *p_ == '\0'; }
 
-  // The ASCII byte `c`.
+  // The ASCII character `c`, or a character that stands for it.
   bool take(char c) {
-    if (*p_ != static_cast<unsigned char>(c)) return false;
-    ++p_;
+    const chars::Narrow next = peek();
+    if (next.length == 0 || next.ascii != c) return false;
+    p_ += next.length;
     return true;
   }
 
-  // The ASCII letter `lower` in either case.
+  // The ASCII letter `lower` in either case, or a character that stands
+  // for it.
   bool takeLetter(char lower) {
-    if ((*p_ | 0x20) != lower) return false;
-    ++p_;
+    const chars::Narrow next = peek();
+    if (next.length == 0 || (next.ascii | 0x20) != lower) return false;
+    p_ += next.length;
     return true;
   }
 
-  // `glyph` in the text's encoding.
+  // `glyph`, in UTF-8 or Shift_JIS.
   bool take(const Glyph& glyph) {
     if (*p_ < 0x80) return false;  // where most texts are: every glyph starts beyond ASCII
-    return takeBytes(glyph.utf8, Encoding::UTF8) || takeBytes(glyph.shiftJis, Encoding::SHIFT_JIS);
+    return takeBytes(glyph.utf8) || takeBytes(glyph.shiftJis);
   }
 
-  // The separator `c` (one of / - . :), in ASCII or full width.
-  bool takeSeparator(char c) { return take(c) || take(fullWidthOf(c)); }
-
-  // A date's separator, / - or . in ASCII or full width, returned as
-  // ASCII; 0 for none.
+  // A date's separator, / - or ., returned as ASCII; 0 for none.
   char takeDateSeparator() {
     constexpr char kDateSeparators[] = {'/', '-', '.'};
     for (const char c : kDateSeparators) {
-      if (takeSeparator(c)) return c;
+      if (take(c)) return c;
     }
     return 0;
   }
 
-  // One digit, ASCII or full width: its value, or -1 for none.
+  // One digit: its value, or -1 for none.
   int32_t takeDigit() {
-    const unsigned char c = p_[0];
-    if (c >= '0' && c <= '9') {
-      ++p_;
-      return c - '0';
-    }
-    if (c == 0xEF && encoding_ != Encoding::SHIFT_JIS && p_[1] == 0xBC && p_[2] >= 0x90 &&
-        p_[2] <= 0x99) {
-      encoding_ = Encoding::UTF8;
-      p_ += 3;
-      return p_[-1] - 0x90;
-    }
-    if (c == 0x82 && encoding_ != Encoding::UTF8 && p_[1] >= 0x4F && p_[1] <= 0x58) {
-      encoding_ = Encoding::SHIFT_JIS;
-      p_ += 2;
-      return p_[-1] - 0x4F;
-    }
-    return -1;
+    const chars::Narrow next = peek();
+    if (next.length == 0 || next.ascii < '0' || next.ascii > '9') return -1;
+    p_ += next.length;
+    return next.ascii - '0';
   }
 
   // A number of `fewest` to `most` digits; digits past `most` are left in
@@ -190,30 +170,29 @@ class Scanner {
     return true;
   }
 
-  // Any number of blanks: space, TAB and U+3000. Whether there were any.
+  // Any number of blanks (chars::isAsciiBlank, U+3000). Whether there
+  // were any.
   bool skipBlanks() {
     const unsigned char* start = p_;
-    for (;;) {
-      if (*p_ == ' ' || *p_ == '\t') {
-        ++p_;
-      } else if (!take(kIdeographicSpace)) {
-        return p_ != start;
-      }
+    for (chars::Narrow next = peek(); next.length > 0 && chars::isAsciiBlank(next.ascii);
+         next = peek()) {
+      p_ += next.length;
     }
+    return p_ != start;
   }
 
  private:
-  static const Glyph& fullWidthOf(char c) {
-    switch (c) {
-      case '/': return kFullSlash;
-      case '-': return kFullHyphen;
-      case '.': return kFullStop;
-      default: return kFullColon;
-    }
+  // The character at the cursor as ASCII: an ASCII byte as it is, or the
+  // ASCII character that the character there stands for; length 0 at the
+  // end and where the character stands for none.
+  chars::Narrow peek() const {
+    if (*p_ == '\0') return {0, 0};
+    if (*p_ < 0x80) return {static_cast<char>(*p_), 1};
+    // No character that stands for an ASCII one is longer than 3 bytes.
+    return chars::narrowAt(p_, 3);
   }
 
-  bool takeBytes(const char* bytes, Encoding encoding) {
-    if (encoding_ != Encoding::EITHER && encoding_ != encoding) return false;
+  bool takeBytes(const char* bytes) {
     const unsigned char* p = p_;
     // The text's NUL differs from every byte of `bytes`, which ends the
     // loop there at the latest.
@@ -221,12 +200,10 @@ class Scanner {
       if (*p != static_cast<unsigned char>(*bytes)) return false;
     }
     p_ = p;
-    encoding_ = encoding;
     return true;
   }
 
   const unsigned char* p_;
-  Encoding encoding_ = Encoding::EITHER;
 };
 
 // ---------------------------------------------------------------------------
@@ -273,7 +250,7 @@ bool takeDate(Scanner& s, Date* date) {
   } else {
     if (firstYear) return false;
     separator = s.takeDateSeparator();
-    if (separator == 0 || !s.takeNumber(1, 2, &month) || !s.takeSeparator(separator) ||
+    if (separator == 0 || !s.takeNumber(1, 2, &month) || !s.take(separator) ||
         !s.takeNumber(1, 2, &day)) {
       return false;
     }
@@ -305,11 +282,7 @@ bool takeWeekdayName(Scanner& s) {
 // A day of the week in parentheses, ASCII or full width: (月), （月）, (Mon).
 bool takeWeekday(Scanner& s) {
   const Scanner start = s;
-  const bool fullWidth = s.take(kFullOpen);
-  if ((fullWidth || s.take('(')) && takeWeekdayName(s) &&
-      (fullWidth ? s.take(kFullClose) : s.take(')'))) {
-    return true;
-  }
+  if (s.take('(') && takeWeekdayName(s) && s.take(')')) return true;
   s = start;
   return false;
 }
@@ -345,9 +318,9 @@ bool takeFraction(Scanner& s, int32_t* micros) {
 // The rest of a time after its hour and `:`: MM, MM:SS or MM:SS.f.
 bool takeMinutesOn(Scanner& s, Clock* clock) {
   if (!s.takeNumber(2, 2, &clock->minute)) return false;
-  if (!s.takeSeparator(':')) return true;
+  if (!s.take(':')) return true;
   if (!s.takeNumber(2, 2, &clock->second)) return false;
-  return !s.takeSeparator('.') || takeFraction(s, &clock->micros);
+  return !s.take('.') || takeFraction(s, &clock->micros);
 }
 
 // The microseconds into the day of `clock`, where its minutes and seconds
@@ -362,7 +335,7 @@ bool microsOf(const Clock& clock, int32_t lastHour, int64_t* micros) {
 // A 24-hour time: H:MM, H:MM:SS or H:MM:SS.f.
 bool takeTime24(Scanner& s, int64_t* micros) {
   Clock clock;
-  return s.takeNumber(1, 2, &clock.hour) && s.takeSeparator(':') && takeMinutesOn(s, &clock) &&
+  return s.takeNumber(1, 2, &clock.hour) && s.take(':') && takeMinutesOn(s, &clock) &&
          microsOf(clock, 23, micros);
 }
 
@@ -397,7 +370,7 @@ bool takeTime(Scanner& s, int64_t* micros) {
   if (meridiem != Meridiem::NONE) s.skipBlanks();
   Clock clock;
   if (!s.takeNumber(1, 2, &clock.hour)) return false;
-  if (s.takeSeparator(':')) {
+  if (s.take(':')) {
     if (!takeMinutesOn(s, &clock)) return false;
     if (meridiem == Meridiem::NONE) meridiem = takeAmPm(s);
   } else if (s.take(kHourMark)) {
@@ -421,14 +394,14 @@ bool takeOffset(Scanner& s, int64_t* micros) {
   int32_t sign;
   if (s.take('+')) {
     sign = 1;
-  } else if (s.takeSeparator('-')) {
+  } else if (s.take('-')) {
     sign = -1;
   } else {
     return true;
   }
   Clock clock;
   if (!s.takeNumber(2, 2, &clock.hour)) return false;
-  if (s.takeSeparator(':')) {
+  if (s.take(':')) {
     if (!s.takeNumber(2, 2, &clock.minute)) return false;
   } else {
     s.takeNumber(2, 2, &clock.minute);  // +0900, or none as in +09

@@ -2,9 +2,11 @@
 // as one number that sorts them in time order.
 //
 // A field is read as a date, a date with a time of day, or a time of day
-// alone, in one of these forms, in ASCII, UTF-8 or Shift_JIS (one encoding
-// throughout; digits and the separators / - . : may be full-width, and
-// mixed with ASCII ones):
+// alone, in one of these forms, in ASCII, UTF-8 or Shift_JIS, each
+// character on its own. Each full-width form of an ASCII character stands
+// for that character, and the minus sign − for - (chars/japanese.h): the
+// digits, separators, letters, parentheses and signs below may be written
+// in full width, mixed with ASCII ones at will:
 //
 //   2024/4/1  2024-04-01  2024.4.1  2024年4月1日  (year of four digits)
 //   令和6年4月1日  令和元年5月1日  R6.4.1  h31/4/30  (eras Meiji to Reiwa,
@@ -17,7 +19,8 @@
 //
 // or by `T` and a 24-hour time where the date is written 2024-04-01. A time
 // written with a date may end in `Z` or a UTC offset (+09:00, +0900, +09,
-// -05:00). Blanks (space, TAB, U+3000) may stand before and after it all.
+// -05:00). Blanks (C's white space: space, TAB, LF, VT, FF, CR; and
+// U+3000) may stand before and after it all.
 #ifndef QARVEL_KEYS_DATES_H_
 #define QARVEL_KEYS_DATES_H_
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/shift_jis.h"
+
 namespace qarvel {
 namespace {
 
@@ -52,44 +54,9 @@ TEST(CountDaysTest, AgreesWithKnownDayNumbers) {
 
 enum class Encoding { UTF8, SHIFT_JIS };
 
-// A test text written in UTF-8, in `encoding`: ASCII stays, and in
-// Shift_JIS the characters of the date forms are replaced.
+// A test text written in UTF-8, in `encoding`.
 std::string encode(const std::string& utf8, Encoding encoding) {
-  if (encoding == Encoding::UTF8) return utf8;
-  static const std::vector<std::pair<std::string, std::string>> kChars = {
-      {"　", "\x81\x40"}, {"／", "\x81\x5E"}, {"－", "\x81\x7C"}, {"．", "\x81\x44"},
-      {"：", "\x81\x46"}, {"（", "\x81\x69"}, {"）", "\x81\x6A"}, {"０", "\x82\x4F"},
-      {"１", "\x82\x50"}, {"２", "\x82\x51"}, {"３", "\x82\x52"}, {"４", "\x82\x53"},
-      {"５", "\x82\x54"}, {"６", "\x82\x55"}, {"７", "\x82\x56"}, {"８", "\x82\x57"},
-      {"９", "\x82\x58"}, {"年", "\x94\x4E"}, {"月", "\x8C\x8E"}, {"日", "\x93\xFA"},
-      {"元", "\x8C\xB3"}, {"明", "\x96\xBE"}, {"治", "\x8E\xA1"}, {"大", "\x91\xE5"},
-      {"正", "\x90\xB3"}, {"昭", "\x8F\xBA"}, {"和", "\x98\x61"}, {"平", "\x95\xBD"},
-      {"成", "\x90\xAC"}, {"令", "\x97\xDF"}, {"火", "\x89\xCE"}, {"水", "\x90\x85"},
-      {"木", "\x96\xD8"}, {"金", "\x8B\xE0"}, {"土", "\x93\x79"}, {"午", "\x8C\xDF"},
-      {"前", "\x91\x4F"}, {"後", "\x8C\xE3"}, {"時", "\x8E\x9E"}, {"分", "\x95\xAA"},
-      {"秒", "\x95\x62"},
-  };
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      out += utf8[i++];
-      continue;
-    }
-    bool known = false;
-    for (const auto& [from, to] : kChars) {
-      if (utf8.compare(i, from.size(), from) == 0) {
-        out += to;
-        i += from.size();
-        known = true;
-        break;
-      }
-    }
-    if (!known) {
-      ADD_FAILURE() << "no Shift_JIS form for the test text " << utf8;
-      return out;
-    }
-  }
-  return out;
+  return encoding == Encoding::UTF8 ? utf8 : testing::toShiftJis(utf8);
 }
 
 class ReadDateTimeTest : public ::testing::TestWithParam<Encoding> {
@@ -189,6 +156,8 @@ TEST_P(ReadDateTimeTest, ReadsEachForm) {
       {"2024/4/1(Thu)", at(2024, 4, 1)},
       {"2024/4/1（Fri）", at(2024, 4, 1)},
       {"2024/4/1(sAt)", at(2024, 4, 1)},
+      {"2024/4/1(月）", at(2024, 4, 1)},  // each parenthesis stands for ASCII's
+      {"2024/4/1（Ｍｏｎ)", at(2024, 4, 1)},
       {"2024/4/1(Sun)", at(2024, 4, 1)},
       {"令和6年4月1日（月） 9:00", at(2024, 4, 1, 9, 0)},
       {"R6.4.1(月)　午後3時5分", at(2024, 4, 1, 15, 5)},
@@ -291,7 +260,7 @@ TEST_P(ReadDateTimeTest, RefusesOtherTexts) {
       "令和元/5/1", "R元.5.1", "令和年5月1日", "X6.4.1",
       "RR6.4.1", "R 6.4.1", "令和 6年4月1日", "平成元年",
       // Weekdays.
-      "2024/4/1 (月)", "2024/4/1(月", "2024/4/1(月）", "2024/4/1（月)", "2024/4/1()",
+      "2024/4/1 (月)", "2024/4/1(月", "2024/4/1()",
       "2024/4/1）月）", "2024/4/1)月)", "2024/4/1(Mo)", "2024/4/1(Monday)", "2024/4/1(年)",
       "2024/4/1(月)(月)", "(月)2024/4/1", "2024/4/1(月)9:00",
       // The ISO form elsewhere, and broken.
@@ -381,6 +350,32 @@ TEST_P(ReadDateTimeTest, ReadsOneInstantAlikeInEachForm) {
   }
 }
 
+// Every full-width form of an ASCII character stands for it, and the
+// ideographic space for the space: a text written so, wholly or in part,
+// reads as its ASCII form does.
+TEST_P(ReadDateTimeTest, ReadsFullWidthFormsAsAscii) {
+  const std::vector<std::string> texts = {
+      "2024/4/1", "2024-04-01", "2024.4.1", "R6.4.1", "h31/4/30", "2024/4/1(Mon)",
+      "2024/4/1 9:05:30.25", "2024/4/1 3:05 PM", "2024/4/1 12:00 am", " 9:05 ",
+      "2024-04-01T09:05:00+09:00", "2024-03-31T19:00-05:00", "2024-04-01T00:00Z",
+      "2024-04-01T09:00+0900",
+      // What fails in ASCII fails in full width.
+      "24/4/1", "2024/4/1 (Mon)", "2024-04-01T09:00 PM", "9:05:30.", "2024/4/1 9:00 +09:00",
+      "X6.4.1",
+  };
+  for (const std::string& ascii : texts) {
+    int64_t expected = 12345;
+    const bool readable = readDateTime(ascii.c_str(), &expected);
+    for (const size_t step : {1, 2, 3}) {
+      const std::string text = encoded(testing::widen(ascii, step));
+      SCOPED_TRACE(ascii + " widened every " + std::to_string(step));
+      int64_t value = 12345;
+      EXPECT_EQ(readDateTime(text.c_str(), &value), readable);
+      EXPECT_EQ(value, expected);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Byte by byte.
 
@@ -393,7 +388,7 @@ TEST(ReadDateTimeBytesTest, TakesShiftJisCharactersWhole) {
   const char* const kUnreadable[] = {
       "2024-04-01\x82\x54" "09:00",  // ５ where T stands
       "2024-04-01T09:00\x83Z",       // セ
-      "9:00 \x82\x60M",              // Ａ, then M
+      "9:00 \x82\x61m",              // Ｂ (82 61, "a"), then m
       "\x83M6.4.1",                  // ギ, then an era's year
       "2024/4/1 9:00\x83" "1",       // a lead byte before a digit
       "2024\x94",                    // a lead byte at the end
@@ -407,25 +402,25 @@ TEST(ReadDateTimeBytesTest, TakesShiftJisCharactersWhole) {
   }
 }
 
-TEST(ReadDateTimeBytesTest, ReadsOneEncodingThroughout) {
-  int64_t value = 0;
-  // ２０２４ in Shift_JIS, with ASCII.
-  EXPECT_TRUE(readDateTime("\x82\x51\x82\x4F\x82\x51\x82\x53/4/1", &value));
-  EXPECT_EQ(value, at(2024, 4, 1));
-  const char* const kMixed[] = {
+// Each character is read on its own, whatever the encoding of the one
+// before it.
+TEST(ReadDateTimeBytesTest, ReadsEachCharacterOnItsOwn) {
+  const std::pair<const char*, int64_t> kMixed[] = {
+      // ２０２４ in Shift_JIS, with ASCII.
+      {"\x82\x51\x82\x4F\x82\x51\x82\x53/4/1", at(2024, 4, 1)},
       // 年 in UTF-8, 月 and 日 in Shift_JIS.
-      "2024\xE5\xB9\xB4" "4\x8C\x8E" "1\x93\xFA",
+      {"2024\xE5\xB9\xB4" "4\x8C\x8E" "1\x93\xFA", at(2024, 4, 1)},
       // 令和 in Shift_JIS, 年月日 in UTF-8.
-      "\x97\xDF\x98\x61" "6\xE5\xB9\xB4" "4\xE6\x9C\x88" "1\xE6\x97\xA5",
+      {"\x97\xDF\x98\x61" "6\xE5\xB9\xB4" "4\xE6\x9C\x88" "1\xE6\x97\xA5", at(2024, 4, 1)},
       // ２ in UTF-8, a full-width blank in Shift_JIS.
-      "\xEF\xBC\x92" "024/4/1\x81\x40",
-      // ２ in Shift_JIS, 年月日 in UTF-8.
-      "\x82\x51" "024\xE5\xB9\xB4" "4\xE6\x9C\x88" "1\xE6\x97\xA5",
+      {"\xEF\xBC\x92" "024/4/1\x81\x40", at(2024, 4, 1)},
       // 午後 in Shift_JIS, 時分 in UTF-8.
-      "2024/4/1 \x8C\xDF\x8C\xE3" "3\xE6\x99\x82" "5\xE5\x88\x86",
+      {"2024/4/1 \x8C\xDF\x8C\xE3" "3\xE6\x99\x82" "5\xE5\x88\x86", at(2024, 4, 1, 15, 5)},
   };
-  for (const char* text : kMixed) {
-    EXPECT_FALSE(readDateTime(text, &value)) << text;
+  for (const auto& [text, expected] : kMixed) {
+    int64_t value = 0;
+    EXPECT_TRUE(readDateTime(text, &value)) << text;
+    EXPECT_EQ(value, expected) << text;
   }
 }
 

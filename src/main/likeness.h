@@ -12,11 +12,11 @@
 
 namespace qarvel {
 
-// `name` with ASCII letters in lower case, and the full-width forms of
-// ASCII characters (Ａ, ｃ, ０, ＿ and the like, U+FF01 to U+FF5E in
-// UTF-8, and the letters, digits and common signs of Shift_JIS) and the
-// ideographic space as their ASCII forms. A name may be UTF-8 or
-// Shift_JIS; every other byte stays as it is.
+// `name` with ASCII letters in lower case, and the characters that stand
+// for ASCII ones (the full-width forms Ａ, ｃ, ０, ＿ and the like, the
+// ideographic space and the minus sign: chars/japanese.h) as those, in
+// lower case too. A name may be UTF-8 or Shift_JIS; every other character
+// stays as it is.
 std::string foldCaseAndWidth(std::string_view name);
 
 // The index of the first field of `title` whose name folds as `name` does

@@ -24,6 +24,11 @@ TEST(LikenessTest, CaseAndWidthFoldAway) {
       {"\xE9\x83\xBD\xE5\xB8\x82", "\xE9\x83\xBD\xE5\xB8\x82"},
       {"\x93\x73\x8E\x73", "\x93\x73\x8E\x73"},
       {"\x83\x41", "\x83\x41"},
+      // Every full-width form of ASCII, in either encoding, and the minus sign.
+      {"\x81\x48\xFA\x57\xEF\xBC\x82", "?\"\""},  // ？ and ＂ in Shift_JIS, ＂ in UTF-8
+      {"\xE2\x88\x92" "1", "-1"},
+      // Overlong UTF-8 is none: these bytes are Shift_JIS, a kanji and Ａ.
+      {"\xE0\x81\x82\x60", "\xE0\x81" "a"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(foldCaseAndWidth(c.name), c.folded) << c.name;

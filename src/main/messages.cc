@@ -5,9 +5,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "chars/japanese.h"
+#include "chars/unicode.h"
 #include "main/likeness.h"
 #include "platform/platform.h"
-#include "platform/unicode.h"
 #include "status/status.h"
 #include "texts/texts.h"
 
@@ -113,14 +114,9 @@ constexpr size_t kNamesShown = 100;
 // The length of the character that starts `text`, in `form`: UTF-8, or
 // Shift_JIS bytes; 1 where no character starts there.
 size_t characterLength(std::string_view text, TextForm form) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  size_t length = 1;
-  if (form == TextForm::UTF8) {
-    length = std::max<size_t>(utf8SequenceLength(lead), 1);
-  } else if ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) {
-    length = 2;
-  }
-  return std::min(length, text.size());
+  if (form == TextForm::UTF8) return std::max<size_t>(utf8CharacterLength(text), 1);
+  return std::min<size_t>(chars::isShiftJisLead(static_cast<unsigned char>(text[0])) ? 2 : 1,
+                          text.size());
 }
 
 // Gathers message texts for `out`, so that a message and the usage text go

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/unicode.h"
+#include "chars/unicode.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -25,7 +25,7 @@
 //  - writeStandardOutput, standardErrorIsTerminal, writeStandardError,
 //    environmentVariable.
 // What needs no system call is shared by all: the hidden files' new names
-// (new_name.h), Unicode (unicode.h), the rules of Windows text and paths
+// (new_name.h), the rules of Windows text and paths
 // (windows_rules.h), the run's second threads (thread.cc, on the C++
 // library's threads) and the maker of scratch files (scratch_files.cc).
 //

@@ -20,9 +20,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "chars/unicode.h"
 #include "platform/control_groups.h"
 #include "platform/new_name.h"
-#include "platform/unicode.h"
 
 // Older C library headers lack the Linux 5.14 advice; the kernel refuses
 // what it does not know, which is harmless here.
@@ -161,12 +161,8 @@ std::string inputTextForMessage(std::string_view text, TextForm form) {
   if (form == TextForm::SHIFT_JIS) return std::string(text);
   std::string shown;
   for (size_t i = 0; i < text.size();) {
-    const size_t length = utf8SequenceLength(static_cast<unsigned char>(text[i]));
-    bool whole = length > 0 && i + length <= text.size();
-    for (size_t k = 1; whole && k < length; ++k) {
-      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (whole) {
+    const size_t length = utf8CharacterLength(text.substr(i));
+    if (length > 0) {
       shown.append(text.substr(i, length));
       i += length;
     } else {

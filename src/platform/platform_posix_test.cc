@@ -214,6 +214,13 @@ TEST(PosixStandardErrorTest, ATerminalOrBytesAsTheyAre) {
   ::close(terminal);
 }
 
+TEST(PosixInputTextTest, WholeUtf8CharactersOrAQuestionMarkEach) {
+  // あ, an overlong form of NUL, a lone surrogate, a cut character.
+  const std::string text = "a\xE3\x81\x82\xE0\x80\x80\xED\xA0\x80\xE3\x81";
+  EXPECT_EQ(inputTextForMessage(text, TextForm::UTF8), "a\xE3\x81\x82" + std::string(8, '?'));
+  EXPECT_EQ(inputTextForMessage(text, TextForm::SHIFT_JIS), text);
+}
+
 TEST(PosixLanguageTest, EnglishWhereTheLocaleNamesAnotherLanguage) {
   struct Case {
     const char* all;

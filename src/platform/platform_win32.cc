@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/unicode.h"
+#include "chars/unicode.h"
 #include "platform/new_name.h"
 #include "platform/windows_rules.h"
 

@@ -1,6 +1,6 @@
 #include "platform/windows_rules.h"
 
-#include "platform/unicode.h"
+#include "chars/unicode.h"
 
 namespace qarvel::windows {
 
@@ -26,18 +26,10 @@ bool toUtf16(std::string_view text, std::u16string* out) {
   bool afterHighSurrogate = false;  // the last code point was D800..DBFF
   size_t i = 0;
   while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t length = utf8SequenceLength(lead);
-    if (length == 0 || text.size() - i < length) return false;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // The shortest form only, and nothing beyond U+10FFFF.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, kFirstSupplementary};
-    if (c < kLeast[length] || c > 0x10FFFF) return false;
+    // Whole UTF-8 characters, and the lone surrogates that WTF-8 adds.
+    const size_t length = utf8CharacterLength(text.substr(i), Surrogates::TAKEN);
+    if (length == 0) return false;
+    const char32_t c = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), length);
     // A high and a low surrogate written one after the other would read
     // back as one character: toUtf8 writes that as a pair, never so.
     if (afterHighSurrogate && isLowSurrogate(c)) return false;

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/unicode.h"
+#include "chars/unicode.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

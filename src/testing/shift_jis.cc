@@ -3,19 +3,18 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "chars/japanese.h"
 #include "chars/shift_jis.h"
-#include "platform/unicode.h"
+#include "chars/unicode.h"
 
 namespace qarvel::testing {
 
 std::string toShiftJis(std::string_view utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
+    const size_t length = utf8CharacterLength(utf8.substr(i));
+    if (length == 0) throw std::invalid_argument("not UTF-8: " + std::string(utf8));
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data() + i);
-    const size_t length = utf8SequenceLength(*p);
-    if (length == 0 || length > utf8.size() - i) {
-      throw std::invalid_argument("not UTF-8: " + std::string(utf8));
-    }
     uint16_t code = 0;
     if (!chars::shiftJisOf(decodeUtf8(p, length), &code)) {
       throw std::invalid_argument("no Shift_JIS form for " + std::string(utf8.substr(i, length)));
@@ -45,6 +44,22 @@ std::string fromShiftJis(std::string_view sjis) {
     }
     char bytes[4];
     out.append(bytes, encodeUtf8(character, bytes));
+  }
+  return out;
+}
+
+std::string widen(std::string_view text, size_t step) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i % step != 0 || c < ' ' || c > '~') {
+      out += c;
+      continue;
+    }
+    char bytes[4];
+    out.append(bytes, encodeUtf8(c == ' ' ? chars::kIdeographicSpace
+                                          : chars::kFullWidthOffset + static_cast<char32_t>(c),
+                                 bytes));
   }
   return out;
 }

@@ -17,6 +17,13 @@ std::string toShiftJis(std::string_view utf8);
 // byte or a pair that stands for no character.
 std::string fromShiftJis(std::string_view sjis);
 
+// `text` with its ASCII characters written in full width, as an office
+// user types them with the input method on: each of ! to ~ as its form
+// U+FF01..U+FF5E, the space as U+3000, in UTF-8 (toShiftJis gives the
+// Shift_JIS). Other characters stay. With `step` n, only every n-th
+// character is widened, the first among them: the text then mixes both.
+std::string widen(std::string_view text, size_t step = 1);
+
 }  // namespace qarvel::testing
 
 #endif  // QARVEL_TESTING_SHIFT_JIS_H_

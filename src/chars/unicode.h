@@ -1,11 +1,12 @@
 // Unicode as the tool reads and writes it: UTF-8 sequences (WTF-8 where a
 // lone surrogate of UTF-16 stands alone) and UTF-16 surrogate pairs. The
-// one copy of these rules, for reading, the platform, the messages and
-// Windows' rules alike; it needs no system call.
-#ifndef QARVEL_PLATFORM_UNICODE_H_
-#define QARVEL_PLATFORM_UNICODE_H_
+// one copy of these rules, for reading, the platform, the messages, field
+// names and Windows' rules alike; header-only, it needs no system call.
+#ifndef QARVEL_CHARS_UNICODE_H_
+#define QARVEL_CHARS_UNICODE_H_
 
 #include <cstddef>
+#include <string_view>
 
 namespace qarvel {
 
@@ -18,6 +19,39 @@ constexpr char32_t kFirstSupplementary = 0x10000;
 // which only overlong forms start, and F5 to FF, beyond U+10FFFF).
 constexpr size_t utf8SequenceLength(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+}
+
+// Whether a UTF-8 reading takes the three-byte forms of the surrogates
+// D800..DFFF. Text is UTF-8 and has none; the names of Windows files may
+// hold a lone surrogate, which the tool carries as WTF-8 (windows_rules.h).
+enum class Surrogates { REJECTED, TAKEN };
+
+// The length of the whole, valid UTF-8 character at the start of `text`:
+// 1 to 4, or 0 where none starts there (an empty text, a byte that starts
+// no sequence, a sequence cut short or broken, an overlong form such as
+// E0 80 80 or F0 80 80 80, a code point past U+10FFFF, and a surrogate
+// unless `surrogates` takes them). The one reading of UTF-8 bytes.
+constexpr size_t utf8CharacterLength(std::string_view text,
+                                     Surrogates surrogates = Surrogates::REJECTED) {
+  if (text.empty()) return 0;
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const size_t length = utf8SequenceLength(byte(0));
+  if (length <= 1 || text.size() < length) return length == 1 ? 1 : 0;
+  // The second byte's range is where the lead byte alone does not rule out
+  // the overlong forms, the surrogates and what lies past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  switch (byte(0)) {
+    case 0xE0: low = 0xA0; break;
+    case 0xED: high = surrogates == Surrogates::TAKEN ? 0xBF : 0x9F; break;
+    case 0xF0: low = 0x90; break;
+    case 0xF4: high = 0x8F; break;
+    default: break;
+  }
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t k = 2; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
 }
 
 // The UTF-8 (WTF-8) bytes of code point `c` (at most U+10FFFF) into `out`;
@@ -79,4 +113,4 @@ constexpr char16_t lowSurrogateOf(char32_t c) {
 
 }  // namespace qarvel
 
-#endif  // QARVEL_PLATFORM_UNICODE_H_
+#endif  // QARVEL_CHARS_UNICODE_H_
