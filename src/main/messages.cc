@@ -365,6 +365,35 @@ constexpr Words kListSeparatorWords = {
      "、"},
     ", "};
 
+// The run files' folder and the unexpected exception: their status lines
+// and second lines. In kInternalWords "%r" is the exception's own text
+// where it has one, else the words of no reason.
+constexpr Text kRunsOpenMessage = {
+    "-23:\x8D\xEC\x8B\xC6\x83t\x83@\x83" "C\x83\x8B\x8D\xEC\x90\xAC\x83G\x83\x89\x81[[%s]\n",
+    "-23:作業ファイル作成エラー[%s]\n"};
+constexpr Text kInternalMessage = {
+    "-90:\x93\xE0\x95\x94\x83G\x83\x89\x81[\n",
+    "-90:内部エラー\n"};
+constexpr Words kRunsOpenWords = {
+    {"\x95\xC0\x82\xD7\x91\xD6\x82\xA6\x82\xCC\x8D\xEC\x8B\xC6\x83t\x83@\x83" "C"
+     "\x83\x8B\x82\xF0\x82\xB1\x82\xCC\x83t\x83H\x83\x8B\x83_\x82\xC9\x8D\xEC\x82"
+     "\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "F%r\x81" "B\x8A\xC2\x8B\xAB\x95\xCF\x90\x94 "
+     "QARVEL_TEMP \x82\xC5\x95\xCA\x82\xCC\x83t\x83H\x83\x8B\x83_\x82\xF0\x8Ew\x92"
+     "\xE8\x82\xC5\x82\xAB\x82\xDC\x82\xB7",
+     "並べ替えの作業ファイルをこのフォルダに作れません：%r。環境変数 QAR"
+     "VEL_TEMP で別のフォルダを指定できます"},
+    "cannot make the sort's work files in this folder: %r; set QARVEL_TEMP to "
+    "another folder"};
+constexpr Words kInternalWords = {
+    {"qarvel \x82\xCC\x97\x5C\x8A\xFA\x82\xB5\x82\xC8\x82\xA2\x83G\x83\x89\x81["
+     "\x82\xC5\x82\xB7\x81i%r\x81j\x81" "B\x8E\xC0\x8Ds\x82\xB5\x82\xBD\x83R\x83}"
+     "\x83\x93\x83h\x82\xF0\x93Y\x82\xA6\x82\xC4\x92m\x82\xE7\x82\xB9\x82\xC4"
+     "\x82\xAD\x82\xBE\x82\xB3\x82\xA2",
+     "qarvel の予期しないエラーです（%r）。実行したコマンドを添えて知らせ"
+     "てください"},
+    "an unexpected error in qarvel (%r): please report it with the command "
+    "you ran"};
+
 // The message of each status. No default: a status without a message
 // does not compile.
 Text messageText(Status status) {
@@ -385,6 +414,8 @@ Text messageText(Status status) {
     case ERR_OUTPUT_EXISTS: return kOutputExistsMessage;
     case ERR_OUTPUT_OPEN: return kOutputOpenMessage;
     case ERR_OUTPUT_WRITE: return kOutputWriteMessage;
+    case ERR_RUNS_OPEN: return kRunsOpenMessage;
+    case ERR_INTERNAL: return kInternalMessage;
   }
   return kInputCheckMessage;  // a value that no step returns
 }
@@ -450,6 +481,7 @@ struct Values {
   const TitleFields* title = nullptr;  // %l
   std::string_view like;        // %m, as the input holds it
   SystemFailure system;         // %r
+  std::string_view detail;      // %r in its place where not empty, ASCII
 };
 
 // The most bytes of a name shown, and of the title's names together.
@@ -527,6 +559,10 @@ class Printer {
         case 'm': putCut(inputTextForMessage(values.like, form_), kNameShown); break;
         case 'l': putNames(*values.title, language); break;
         case 'r': {
+          if (!values.detail.empty()) {
+            putCut(values.detail, kNameShown);
+            break;
+          }
           Values reason;
           reason.number = values.system.code;
           fill(reasonWords(values.system.kind), language, reason);
@@ -660,6 +696,10 @@ void explain(const Failure& failure, Language language, Printer& printer) {
     case ERR_OUTPUT_EXISTS: return printer.line(kOutputExistsWords, language, values);
     case ERR_OUTPUT_OPEN: return printer.line(kOutputOpenWords, language, values);
     case ERR_OUTPUT_WRITE: return printer.line(kOutputWriteWords, language, values);
+    case ERR_RUNS_OPEN: return printer.line(kRunsOpenWords, language, values);
+    case ERR_INTERNAL:
+      values.detail = failure.detail;
+      return printer.line(kInternalWords, language, values);
   }
   // A key at fault.
   const std::string_view argument = failure.argument;
