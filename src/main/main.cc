@@ -1,9 +1,10 @@
 // qarvel input_file output_file key [key ...]
 //
 // Sorts the data lines of a tab-separated file by up to 10 keys and writes
-// the title line and the sorted lines to a new file. Each step returns 0 or
-// a negative status; the first failure is reported (messages.h) and
-// becomes the exit status.
+// the title line and the sorted lines to a new file. Each step returns its
+// Failure (messages.h): status 0, or a negative status with what its
+// message names and the system's reason; the first failure is reported
+// and its status becomes the exit status.
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,9 +38,6 @@ Failure failed(Status status, const std::string& path = {}) {
   return failure;
 }
 
-// What the steps give where they succeed.
-const Failure kDone;
-
 // Writes the title and every line in sorted order to a new file at
 // `outputPath`, through `write`, in `encoding`, and puts it at its path
 // once it is whole. A run that fails here leaves nothing behind.
@@ -55,7 +53,7 @@ Failure copyPass(const char* outputPath, Encoding encoding, Write write) {
     return failure;
   }
   switch (outputFile.place()) {
-    case NewFile::Placing::PLACED: return kDone;
+    case NewFile::Placing::PLACED: return Failure();
     case NewFile::Placing::WRITE_FAILED: return failed(ERR_OUTPUT_WRITE, outputPath);
     case NewFile::Placing::PATH_TAKEN: return failed(ERR_OUTPUT_OPEN, outputPath);
   }
@@ -72,7 +70,7 @@ Failure openInput(const char* path, InputFile& file, Encoding* encoding) {
     failure.inputSize = file.size();
     return failure;
   }
-  return kDone;
+  return Failure();
 }
 
 // Takes `input` into memory, and room for its records into `records`,
@@ -115,7 +113,7 @@ Failure readTitleAndKeys(const std::vector<Argument>& arguments, TextInput& in,
       return keyFailure(status, arguments, i, *fields, badLetter);
     }
   }
-  return kDone;
+  return Failure();
 }
 
 // What both ways of sorting read: the input and how to read and write it,
