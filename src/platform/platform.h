@@ -215,9 +215,13 @@ class InputFile final : public RawInputFile {
 // A scratch file, for data the run writes and reads back (sorted runs). It
 // has no name that anything can see or keep: however the process ends,
 // nothing of it is left in its folder. On POSIX it is an unnamed file
-// (O_TMPFILE), or where the file system has none a file unlinked at once
-// after it is made; on Windows a hidden, temporary file that is deleted
-// when its handle closes. Offsets are 64-bit on every platform.
+// (O_TMPFILE), or where the file system has none a hidden file unlinked at
+// once after it is made (only a process killed in between leaves it); a
+// name that cannot be taken away while the file is open is taken once it
+// is closed, and the creation fails; where not even then, the creation
+// fails with that failure noted, the empty file the one thing left. On
+// Windows a hidden, temporary file that is deleted when its handle closes.
+// Offsets are 64-bit on every platform.
 //
 // ScratchFile is what the runs see of it, so that tests can put a file in
 // its place that fails where they want (ScratchFiles makes them).
