@@ -697,7 +697,8 @@ void explain(const Failure& failure, Language language, Printer& printer) {
     case ERR_OUTPUT_OPEN: return printer.line(kOutputOpenWords, language, values);
     case ERR_OUTPUT_WRITE: return printer.line(kOutputWriteWords, language, values);
     case ERR_RUNS_OPEN: return printer.line(kRunsOpenWords, language, values);
-    case ERR_INTERNAL:
+    case ERR_INTERNAL:  // no system call's failure: the exception's text, if any
+      values.system = {};
       values.detail = failure.detail;
       return printer.line(kInternalWords, language, values);
   }

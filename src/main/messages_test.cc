@@ -133,6 +133,7 @@ TEST(MessagesTest, TheRunsFolderAndAnUnexpectedErrorInEachFormAndLanguage) {
             "QARVEL_TEMP to another folder");
 
   Failure internal(ERR_INTERNAL);
+  internal.system = {SystemFailure::Kind::NOT_FOUND, 2};  // another call's, not told
   EXPECT_EQ(printed(internal, TextForm::UTF8),
             "-90:内部エラー\r\n"
             "qarvel の予期しないエラーです（原因は不明です）。実行したコマンドを添えて知らせて"
