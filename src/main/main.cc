@@ -1,9 +1,12 @@
 // qarvel input_file output_file key [key ...]
 //
 // Sorts the data lines of a tab-separated file by up to 10 keys and writes
-// the title line and the sorted lines to a new file. Each step returns 0 or
-// a negative status; the first failure is reported (messages.h) and
-// becomes the exit status.
+// the title line and the sorted lines to a new file. Each step returns its
+// Failure (messages.h): status 0, or a negative status with what its
+// message names and the system's reason; the first failure is reported
+// and its status becomes the exit status.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "keys/keys.h"
@@ -26,25 +29,48 @@ using namespace qarvel;
 
 namespace {
 
+// A step's failure `status`, naming `path` where its status line names
+// one, with the system's reason for the call that failed (this thread's:
+// a step whose call failed on its second thread has handed it here).
+Failure failed(Status status, const std::string& path = {}) {
+  Failure failure(status, path);
+  failure.system = lastSystemFailure();
+  return failure;
+}
+
 // Writes the title and every line in sorted order to a new file at
 // `outputPath`, through `write`, in `encoding`, and puts it at its path
 // once it is whole. A run that fails here leaves nothing behind.
 template <class Write>
-Status copyPass(const char* outputPath, Encoding encoding, Write write) {
+Failure copyPass(const char* outputPath, Encoding encoding, Write write) {
   NewFile outputFile;
-  if (!outputFile.create(outputPath)) return ERR_OUTPUT_OPEN;
+  if (!outputFile.create(outputPath)) return failed(ERR_OUTPUT_OPEN, outputPath);
   Utf16Output utf16(outputFile, encoding == Encoding::UTF16BE);
   OutputFile& out = encoding == Encoding::BYTES ? static_cast<OutputFile&>(outputFile) : utf16;
   if (Status status = write(out)) {
+    Failure failure = failed(status, outputPath);
     outputFile.discard();
-    return status;
+    return failure;
   }
   switch (outputFile.place()) {
-    case NewFile::Placing::PLACED: return SUCCESS;
-    case NewFile::Placing::WRITE_FAILED: return ERR_OUTPUT_WRITE;
-    case NewFile::Placing::PATH_TAKEN: return ERR_OUTPUT_OPEN;
+    case NewFile::Placing::PLACED: return Failure();
+    case NewFile::Placing::WRITE_FAILED: return failed(ERR_OUTPUT_WRITE, outputPath);
+    case NewFile::Placing::PATH_TAKEN: return failed(ERR_OUTPUT_OPEN, outputPath);
   }
-  return ERR_OUTPUT_WRITE;  // not reached
+  return failed(ERR_OUTPUT_WRITE, outputPath);  // not reached
+}
+
+// Opens the input at `path` into `file` and finds its encoding: a UTF-16
+// file is read in its UTF-8 form and written back as it came.
+Failure openInput(const char* path, InputFile& file, Encoding* encoding) {
+  if (!file.open(path)) return failed(ERR_INPUT_OPEN, path);
+  *encoding = encodingOf(file);
+  if (*encoding != Encoding::BYTES && !Utf16InputFile(file, *encoding == Encoding::UTF16BE).whole()) {
+    Failure failure(ERR_INPUT_ENCODING, path);
+    failure.inputSize = file.size();
+    return failure;
+  }
+  return Failure();
 }
 
 // Takes `input` into memory, and room for its records into `records`,
@@ -66,6 +92,31 @@ bool takeIntoMemory(HeldInput& input, uint64_t budget, RecordTable* records) {
   return false;
 }
 
+// Reads the title line from `in` into `title` and its field names into
+// `fields`, then the key arguments (`arguments` from the third on) into
+// `keys`.
+Failure readTitleAndKeys(const std::vector<Argument>& arguments, TextInput& in,
+                         const Dialect& dialect, LineBuffer* title, TitleFields* fields,
+                         KeyTable* keys) {
+  TitleFault titleFault;
+  if (Status status = readTitleLine(in, title, &titleFault)) {
+    Failure failure(status);
+    failure.titleFault = titleFault;
+    if (status == ERR_TITLE_LINE) failure.system = lastSystemFailure();
+    return failure;
+  }
+  if (!fields->read(*title, dialect)) return failed(ERR_LOAD_MEMORY);
+  for (size_t i = 2; i < arguments.size(); ++i) {
+    const Argument& key = arguments[i];
+    const char* otherForm = key.otherText ? key.otherText->c_str() : nullptr;
+    size_t badLetter = 0;
+    if (Status status = parseSortKey(key.text.c_str(), *fields, keys, otherForm, &badLetter)) {
+      return keyFailure(status, arguments, i, *fields, badLetter);
+    }
+  }
+  return Failure();
+}
+
 // What both ways of sorting read: the input and how to read and write it,
 // the keys, the title, the output's path.
 struct Sort {
@@ -82,96 +133,87 @@ struct Sort {
 
 // Sorts the records in memory, `records` holding room for them all, and
 // writes the output.
-Status sortInMemory(const Sort& sort, RecordTable& records, Progress& progress) {
-  if (Status status = loadRecords(sort.in, sort.keys, &records, progress)) return status;
+Failure sortInMemory(const Sort& sort, RecordTable& records, Progress& progress) {
+  if (Status status = loadRecords(sort.in, sort.keys, &records, progress)) return failed(status);
   sort.inputFile.close();
-  if (Status status = checkOutputAbsent(sort.outputPath)) return status;
+  if (Status status = checkOutputAbsent(sort.outputPath)) return failed(status, sort.outputPath);
   sortRecords(sort.keys, records, progress);
   // Copy pass: the input is opened again, as a second pass over it would
   // be, though its lines are read back from the copy.
-  if (!sort.inputFile.open(sort.inputPath)) return ERR_INPUT_OPEN;
+  if (!sort.inputFile.open(sort.inputPath)) return failed(ERR_INPUT_OPEN, sort.inputPath);
   return copyPass(sort.outputPath, sort.encoding, [&](OutputFile& out) {
     return writeSortedOutput(sort.title, records, sort.input, sort.dialect, out, progress);
   });
 }
 
-// Sorts the records in runs on disk beside the output, a chunk that fits
-// `budget` at a time, and merges them into the output.
-Status sortInRuns(const Sort& sort, uint64_t budget, Progress& progress) {
-  RunSet runs(sort.keys, budget, sort.outputPath);
-  if (Status status = runs.load(sort.in, progress)) return status;
+// Sorts the records in runs on disk in `runsFolder` (the output's folder
+// where it is empty), a chunk that fits `budget` at a time, and merges
+// them into the output.
+Failure sortInRuns(const Sort& sort, const std::string& runsFolder, uint64_t budget,
+                   Progress& progress) {
+  const std::string folder = runsFolder.empty() ? folderOf(sort.outputPath) : runsFolder;
+  // A run file that cannot be made names the runs' folder; but where it
+  // is the output's folder and missing, the output's fault: it could not
+  // be made either.
+  auto named = [&](Failure failure) {
+    if (failure.status != ERR_RUNS_OPEN) return failure;
+    if (runsFolder.empty() && failure.system.kind == SystemFailure::Kind::NOT_FOUND) {
+      failure.status = ERR_OUTPUT_OPEN;
+    } else {
+      failure.path = folder;
+    }
+    return failure;
+  };
+  RunSet runs(sort.keys, budget, folder);
+  if (Status status = runs.load(sort.in, progress)) return named(failed(status, sort.outputPath));
   sort.inputFile.close();
-  if (Status status = checkOutputAbsent(sort.outputPath)) return status;
-  return copyPass(sort.outputPath, sort.encoding, [&](OutputFile& out) {
+  if (Status status = checkOutputAbsent(sort.outputPath)) return failed(status, sort.outputPath);
+  return named(copyPass(sort.outputPath, sort.encoding, [&](OutputFile& out) {
     return runs.merge(sort.title, out, progress);
-  });
+  }));
 }
 
-// The run, front to back; returns its status. Reports how far it is to
-// `progress`.
+// The run, front to back, in steps; returns its status, the first failure
+// reported. Reports how far it is to `progress`.
 int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
-        Progress& progress) {
+        const std::string& runsFolder, Progress& progress) {
   // A failure's message takes the place of the progress line.
-  auto failWith = [&](const Failure& failure) {
+  auto fail = [&](const Failure& failure) {
     progress.clear();
     return reportFailure(failure);
   };
   const char* inputPath = arguments[0].path.c_str();
   const char* outputPath = arguments[1].path.c_str();
-  // A message names the input where it cannot be opened, else the output,
-  // whose folder also holds the runs (where the status names a path).
-  auto fail = [&](Status status) {
-    progress.clear();
-    return reportFailure(status, status == ERR_INPUT_OPEN ? inputPath : outputPath);
-  };
 
-  // The input, in its encoding: a UTF-16 file is read in its UTF-8 form
-  // and written back as it came.
   InputFile inputFile;
-  if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN);
-  const Encoding encoding = encodingOf(inputFile);
-  Utf16InputFile utf16(inputFile, encoding == Encoding::UTF16BE);
-  if (encoding != Encoding::BYTES && !utf16.whole()) {
-    Failure failure(ERR_INPUT_ENCODING, inputPath);
-    failure.inputSize = inputFile.size();
-    return failWith(failure);
+  Encoding encoding = Encoding::BYTES;
+  if (Failure failure = openInput(inputPath, inputFile, &encoding); failure.status) {
+    return fail(failure);
   }
+  Utf16InputFile utf16(inputFile, encoding == Encoding::UTF16BE);
   HeldInput input(encoding == Encoding::BYTES ? static_cast<RawInputFile&>(inputFile) : utf16);
   // An input that fits the budget with its records is read once, into
   // memory; a larger one front to back, and sorted in runs.
   RecordTable records;
   const bool inMemory = takeIntoMemory(input, budget, &records);
 
-  // The title and the keys. A .csv file is comma-separated; quoted
-  // fields are read as such unless QARVEL_QUOTING is off.
+  // A .csv file is comma-separated; quoted fields are read as such unless
+  // QARVEL_QUOTING is off.
   const Dialect dialect = dialectOf(inputPath, quoting);
   TextInput in(input, dialect, encoding == Encoding::BYTES ? nullptr : &utf16);
   LineBuffer title;
-  TitleFault titleFault;
-  if (Status status = readTitleLine(in, &title, &titleFault)) {
-    Failure failure(status);
-    failure.titleFault = titleFault;
-    if (status == ERR_TITLE_LINE) failure.system = lastSystemFailure();
-    return failWith(failure);
-  }
   TitleFields titleFields;
-  if (!titleFields.read(title, dialect)) return fail(ERR_LOAD_MEMORY);
   KeyTable keys;
-  for (size_t i = 2; i < arguments.size(); ++i) {
-    const Argument& key = arguments[i];
-    const char* otherForm = key.otherText ? key.otherText->c_str() : nullptr;
-    size_t badLetter = 0;
-    if (Status status =
-            parseSortKey(key.text.c_str(), titleFields, &keys, otherForm, &badLetter)) {
-      return failWith(keyFailure(status, arguments, i, titleFields, badLetter));
-    }
+  if (Failure failure = readTitleAndKeys(arguments, in, dialect, &title, &titleFields, &keys);
+      failure.status) {
+    return fail(failure);
   }
 
   const Sort sort{inputFile, inputPath, input, in, encoding, dialect, keys,
                   {title.data(), title.size()}, outputPath};
-  const Status status =
-      inMemory ? sortInMemory(sort, records, progress) : sortInRuns(sort, budget, progress);
-  return status == SUCCESS ? SUCCESS : fail(status);
+  const Failure sorted = inMemory ? sortInMemory(sort, records, progress)
+                                  : sortInRuns(sort, runsFolder, budget, progress);
+  return sorted.status == SUCCESS ? SUCCESS : fail(sorted);
 }
 
 // Reads the arguments and the settings, then runs; returns the status.
@@ -203,7 +245,8 @@ int settleAndRun(int argc, char** argv, Progress& progress) {
     return reportFailure(ERR_THREADS_SETTING, threadsSetting->c_str());
   }
   holdToOneThread(oneThread);
-  return run(arguments, budget, quoting, progress);
+  const std::string runsFolder = runsFolderSetting(environmentVariable("QARVEL_TEMP"));
+  return run(arguments, budget, quoting, runsFolder, progress);
 }
 
 }  // namespace
@@ -215,11 +258,18 @@ int main(int argc, char** argv) {
   try {
     status = settleAndRun(argc, argv, progress);
   } catch (...) {
-    // Memory a step could not have where it allocates by `new` (nothing
-    // else throws): the run ends as every shortage of memory does, its
-    // files gone with it.
+    // Memory a step could not have where it allocates by `new`: the run
+    // ends as every shortage of memory does, its files gone with it. Any
+    // other exception is a fault of the tool's own, told as such, with
+    // the exception's text where it has one (its ASCII, cut short).
     progress.clear();
-    status = reportFailure(ERR_LOAD_MEMORY);
+    std::string what;
+    Failure failure(statusOfException(&what));
+    for (char& c : what) {
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    }
+    failure.detail = std::move(what);
+    status = reportFailure(failure);
   }
   progress.clear();
   return status;

@@ -40,6 +40,8 @@ Text messageText(Status status) {
     case ERR_OUTPUT_EXISTS: return texts::kOutputExistsMessage;
     case ERR_OUTPUT_OPEN: return texts::kOutputOpenMessage;
     case ERR_OUTPUT_WRITE: return texts::kOutputWriteMessage;
+    case ERR_RUNS_OPEN: return texts::kRunsOpenMessage;
+    case ERR_INTERNAL: return texts::kInternalMessage;
   }
   return texts::kInputCheckMessage;  // a value that no step returns
 }
@@ -105,6 +107,7 @@ struct Values {
   const TitleFields* title = nullptr;  // %l
   std::string_view like;        // %m, as the input holds it
   SystemFailure system;         // %r
+  std::string_view detail;      // %r in its place where not empty, ASCII
 };
 
 // The most bytes of a name shown, and of the title's names together.
@@ -177,6 +180,10 @@ class Printer {
         case 'm': putCut(inputTextForMessage(values.like, form_), kNameShown); break;
         case 'l': putNames(*values.title, language); break;
         case 'r': {
+          if (!values.detail.empty()) {
+            putCut(values.detail, kNameShown);
+            break;
+          }
           Values reason;
           reason.number = values.system.code;
           fill(reasonWords(values.system.kind), language, reason);
@@ -310,6 +317,11 @@ void explain(const Failure& failure, Language language, Printer& printer) {
     case ERR_OUTPUT_EXISTS: return printer.line(texts::kOutputExistsWords, language, values);
     case ERR_OUTPUT_OPEN: return printer.line(texts::kOutputOpenWords, language, values);
     case ERR_OUTPUT_WRITE: return printer.line(texts::kOutputWriteWords, language, values);
+    case ERR_RUNS_OPEN: return printer.line(texts::kRunsOpenWords, language, values);
+    case ERR_INTERNAL:  // no system call's failure: the exception's text, if any
+      values.system = {};
+      values.detail = failure.detail;
+      return printer.line(texts::kInternalWords, language, values);
   }
   // A key at fault.
   const std::string_view argument = failure.argument;

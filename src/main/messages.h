@@ -42,7 +42,8 @@ struct Failure {
   BudgetSetting budget = BudgetSetting::NOT_A_SIZE;  // -52
   uint64_t machineMemory = 0;      // -52: the machine's memory in bytes
   int64_t inputSize = 0;           // -17: the input's size in bytes
-  SystemFailure system;            // -11, -12, -14, -21, -22: what the system said
+  SystemFailure system;            // -11, -12, -14, -21, -22, -23: what the system said
+  std::string detail;              // -90: the exception's own text, if any
 };
 
 // The failure of key argument `arguments[index]` with `status` (-31, -32

@@ -65,6 +65,7 @@ TEST(MessagesTest, StatusLineThenOneLineWhyThenUsageWhereTheArgumentsAreAtFault)
       {ERR_READ, "-14:", false, false},      {ERR_OUTPUT_EXISTS, "-16:", true, false},
       {ERR_OUTPUT_OPEN, "-21:", true, false},     {ERR_OUTPUT_WRITE, "-22:", true, false},
       {ERR_THREADS_SETTING, "-54:", true, false},
+      {ERR_RUNS_OPEN, "-23:", true, false},       {ERR_INTERNAL, "-90:", false, false},
   };
   for (Language language : {Language::JAPANESE, Language::ENGLISH}) {
     for (const Case& c : cases) {
@@ -168,6 +169,55 @@ TEST(MessagesTest, TheSecondLineInEachFormAndLanguage) {
   failure.system = {SystemFailure::Kind::OTHER, 1117};
   EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8, Language::ENGLISH))[1],
             "cannot open the input file: system error 1117");
+}
+
+TEST(MessagesTest, TheRunsFolderAndAnUnexpectedErrorInEachFormAndLanguage) {
+  Failure runs(ERR_RUNS_OPEN, "runs");
+  runs.system = {SystemFailure::Kind::ACCESS_DENIED, 13};
+  EXPECT_EQ(printed(runs, TextForm::UTF8),
+            "-23:作業ファイル作成エラー[runs]\r\n"
+            "並べ替えの作業ファイルをこのフォルダに作れません：アクセスが拒否されました（権限が"
+            "ありません）。環境変数 QARVEL_TEMP で別のフォルダを指定できます\r\n");
+  EXPECT_EQ(printed(runs),
+            "-23:"
+            "\x8D\xEC\x8B\xC6\x83t\x83@\x83" "C\x83\x8B\x8D\xEC\x90\xAC\x83G\x83"
+            "\x89\x81[[runs]"
+            "\r\n"
+            "\x95\xC0\x82\xD7\x91\xD6\x82\xA6\x82\xCC\x8D\xEC\x8B\xC6\x83t\x83@\x83" "C"
+            "\x83\x8B\x82\xF0\x82\xB1\x82\xCC\x83t\x83H\x83\x8B\x83_\x82\xC9\x8D"
+            "\xEC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "F\x83" "A\x83N\x83Z\x83X"
+            "\x82\xAA\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD\x81i"
+            "\x8C\xA0\x8C\xC0\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81j"
+            "\x81" "B\x8A\xC2\x8B\xAB\x95\xCF\x90\x94 QARVEL_TEMP \x82\xC5\x95\xCA"
+            "\x82\xCC\x83t\x83H\x83\x8B\x83_\x82\xF0\x8Ew\x92\xE8\x82\xC5\x82\xAB"
+            "\x82\xDC\x82\xB7"
+            "\r\n");
+  EXPECT_EQ(linesOf(printed(runs, TextForm::UTF8, Language::ENGLISH))[1],
+            "cannot make the sort's work files in this folder: access denied; set "
+            "QARVEL_TEMP to another folder");
+
+  Failure internal(ERR_INTERNAL);
+  internal.system = {SystemFailure::Kind::NOT_FOUND, 2};  // another call's, not told
+  EXPECT_EQ(printed(internal, TextForm::UTF8),
+            "-90:内部エラー\r\n"
+            "qarvel の予期しないエラーです（原因は不明です）。実行したコマンドを添えて知らせて"
+            "ください\r\n");
+  EXPECT_EQ(linesOf(printed(internal))[1],
+            "qarvel \x82\xCC\x97\x5C\x8A\xFA\x82\xB5\x82\xC8\x82\xA2\x83G\x83\x89"
+            "\x81[\x82\xC5\x82\xB7\x81i\x8C\xB4\x88\xF6\x82\xCD\x95s\x96\xBE\x82"
+            "\xC5\x82\xB7\x81j\x81" "B\x8E\xC0\x8Ds\x82\xB5\x82\xBD\x83R\x83}\x83"
+            "\x93\x83h\x82\xF0\x93Y\x82\xA6\x82\xC4\x92m\x82\xE7\x82\xB9\x82\xC4"
+            "\x82\xAD\x82\xBE\x82\xB3\x82\xA2");
+  // The exception's own text, where it has one, in place of the reason:
+  // cut short, as the tool's other texts are.
+  internal.detail = "vector::_M_range_check";
+  EXPECT_EQ(linesOf(printed(internal, TextForm::UTF8, Language::ENGLISH))[1],
+            "an unexpected error in qarvel (vector::_M_range_check): please report it "
+            "with the command you ran");
+  internal.detail = std::string(200, 'x');
+  EXPECT_EQ(linesOf(printed(internal, TextForm::UTF8, Language::ENGLISH))[1],
+            "an unexpected error in qarvel (" + std::string(60, 'x') +
+                "…): please report it with the command you ran");
 }
 
 TEST(MessagesTest, AKeyAtFaultIsNamedWithWhatWasWrong) {

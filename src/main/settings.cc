@@ -17,4 +17,12 @@ bool parseThreadsSetting(const std::optional<std::string>& setting, bool* oneThr
   return true;
 }
 
+std::string runsFolderSetting(const std::optional<std::string>& setting) {
+  if (!setting) return "";
+  const std::string& text = *setting;
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace qarvel

@@ -14,6 +14,11 @@ namespace qarvel {
 // machine has two cores. False for any other value.
 bool parseThreadsSetting(const std::optional<std::string>& setting, bool* oneThread);
 
+// The folder QARVEL_TEMP names for the sort's run files: its value without
+// the blanks (spaces, tabs) around it; empty where it is unset or blank,
+// and the run files then go to the output's folder.
+std::string runsFolderSetting(const std::optional<std::string>& setting);
+
 }  // namespace qarvel
 
 #endif  // QARVEL_MAIN_SETTINGS_H_

@@ -28,5 +28,17 @@ TEST(ThreadsSettingTest, OneHoldsToOneThreadMoreOrUnsetDoNotAnythingElseIsRefuse
   }
 }
 
+TEST(RunsFolderSettingTest, TheValueWithoutItsBlanksOrNoneForTheOutputsFolder) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, ""},       {"", ""},         {" \t ", ""},
+      {"/tmp", "/tmp"},         {" /tmp\t", "/tmp"}, {"my work", "my work"},
+      {" C:\\Temp ", "C:\\Temp"},
+  };
+  for (const auto& [setting, folder] : cases) {
+    SCOPED_TRACE(setting.value_or("(unset)"));
+    EXPECT_EQ(runsFolderSetting(setting), folder);
+  }
+}
+
 }  // namespace
 }  // namespace qarvel

@@ -43,10 +43,19 @@ class Turns {
     }
     // The block has its turn until it passes it on: no one else writes.
     if (out_.write(data, n)) return true;
+    const SystemFailure reason = lastSystemFailure();
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!failed_) reason_ = reason;
     failed_ = true;
     changed_.notify_all();
     return false;
+  }
+
+  // The system's reason for the write that failed, on whichever thread,
+  // made the calling thread's.
+  void noteReason() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    noteSystemFailure(reason_);
   }
 
   // Ends the writing of every block: one cannot go on.
@@ -71,6 +80,7 @@ class Turns {
   std::condition_variable changed_;
   size_t next_ = 0;
   bool failed_ = false;
+  SystemFailure reason_;  // of the write that failed first, if one did
 };
 
 // The output as a block sees it: its writes wait for the block's turn.
@@ -199,7 +209,9 @@ Status writeSortedOutput(std::string_view title, const RecordTable& records, Hel
   const Status secondStatus = second.join();
   // A memory shortage on either thread says more than the write it broke.
   if (status == ERR_LOAD_MEMORY || secondStatus == ERR_LOAD_MEMORY) return ERR_LOAD_MEMORY;
-  return status != SUCCESS ? status : secondStatus;
+  const Status failed = status != SUCCESS ? status : secondStatus;
+  if (failed == ERR_OUTPUT_WRITE) turns.noteReason();
+  return failed;
 }
 
 }  // namespace qarvel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -134,13 +135,34 @@ TEST(WriteSortedOutputTest, ManyBlocksOfLinesComeOutInOrder) {
   EXPECT_TRUE(out.bytes == output);
 }
 
-TEST(WriteSortedOutputTest, AFailedWriteFails) {
+// Fails its write `failAt` (from 0), noting a full disk on the thread that
+// writes it.
+class DiskFullAt final : public OutputFile {
+ public:
+  explicit DiskFullAt(int failAt) : failAt_(failAt) {}
+  bool write(const char* /*data*/, size_t /*n*/) override {
+    if (writes_++ != failAt_) return true;
+    noteSystemFailure({SystemFailure::Kind::DISK_FULL, 28});
+    return false;
+  }
+
+ private:
+  const int failAt_;
+  std::atomic<int> writes_{0};
+};
+
+TEST(WriteSortedOutputTest, AFailedWriteFailsWithItsReason) {
+  // A block of lines a write: the second thread, where there is one,
+  // writes every other block, and the reason for its failure is the
+  // caller's to report, not the caller's own last failure.
+  std::string input = "k\n";
+  for (int i = 0; i < 20000; ++i) input += "line\n";  // more than one block
   for (int failAt : {0, 1, 3}) {
     SCOPED_TRACE(failAt);
-    MemoryOutput out(failAt);
-    std::string input = "k\n";
-    for (int i = 0; i < 20000; ++i) input += "line\n";  // more than one buffer
+    DiskFullAt out(failAt);
+    noteSystemFailure({SystemFailure::Kind::NOT_FOUND, 2});
     EXPECT_EQ(Sorted(input).write(out), ERR_OUTPUT_WRITE);
+    EXPECT_EQ(lastSystemFailure().kind, SystemFailure::Kind::DISK_FULL);
   }
 }
 

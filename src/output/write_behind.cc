@@ -26,9 +26,9 @@ WriteBehind::~WriteBehind() {
 }
 
 bool WriteBehind::write(const char* data, size_t n) {
-  if (filling_ == nullptr) {  // no thread: failed_ is the caller's alone
-    if (!failed_ && !out_.write(data, n)) failed_ = true;
-    return !failed_;
+  if (filling_ == nullptr) {  // no thread: the caller's call, its own reason
+    if (failure_ == SUCCESS && !out_.write(data, n)) failure_ = ERR_OUTPUT_WRITE;
+    return failure_ == SUCCESS;
   }
   while (n > 0) {
     const size_t taken = std::min(n, kBufferSize - filled_);
@@ -42,17 +42,22 @@ bool WriteBehind::write(const char* data, size_t n) {
 }
 
 bool WriteBehind::finish() {
-  if (filling_ == nullptr) return !failed_;
+  if (filling_ == nullptr) return failure_ == SUCCESS;
   if (filled_ > 0 && !handOver()) return false;
   std::unique_lock<std::mutex> lock(mutex_);
+  return awaitWritten(lock);
+}
+
+bool WriteBehind::awaitWritten(std::unique_lock<std::mutex>& lock) {
   changed_.wait(lock, [&] { return handed_ == nullptr; });
-  return !failed_;
+  if (failure_ == SUCCESS) return true;
+  noteSystemFailure(reason_);
+  return false;
 }
 
 bool WriteBehind::handOver() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return handed_ == nullptr; });
-  if (failed_) return false;
+  if (!awaitWritten(lock)) return false;
   handed_ = filling_;
   handedSize_ = filled_;
   changed_.notify_all();
@@ -70,10 +75,17 @@ Status WriteBehind::writeHanded() {
     const char* data = handed_;
     const size_t size = handedSize_;
     lock.unlock();
-    // The caller touches neither the handed buffer nor out_ meanwhile.
-    const bool written = out_.write(data, size);
+    // The caller touches neither the handed buffer nor out_ meanwhile. A
+    // write that throws fails as one that returns false does: the caller,
+    // waiting for the buffer, is told.
+    const Status written =
+        runCatching([&] { return out_.write(data, size) ? SUCCESS : ERR_OUTPUT_WRITE; });
+    const SystemFailure reason = lastSystemFailure();
     lock.lock();
-    if (!written) failed_ = true;
+    if (written != SUCCESS && failure_ == SUCCESS) {
+      failure_ = written;
+      reason_ = reason;
+    }
     handed_ = nullptr;
     changed_.notify_all();
   }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "status/status.h"
 
 namespace qarvel {
 
@@ -16,6 +17,10 @@ namespace qarvel {
 // one buffer while the thread writes the other. Where no thread or memory
 // for the buffers can be had, each write goes to `out` at once, on the
 // caller's thread. Its writes and finish() are called from one thread.
+//
+// A write to `out` that fails, or throws, on the thread fails every write
+// and finish() after it; the caller then has its status from failure(),
+// and the system's reason for it as its own lastSystemFailure().
 class WriteBehind final : public OutputFile {
  public:
   // The size of each of the two buffers.
@@ -36,10 +41,20 @@ class WriteBehind final : public OutputFile {
   // when every write succeeded.
   bool finish();
 
+  // Why the writes failed, once one returned false: ERR_OUTPUT_WRITE for a
+  // write to `out` that failed; where one threw, ERR_LOAD_MEMORY for a
+  // shortage of memory and ERR_INTERNAL for anything else. SUCCESS while
+  // none failed.
+  Status failure() const { return failure_; }
+
  private:
   // Hands the filled buffer to the thread, once it has written the last
   // one. False when a write failed.
   bool handOver();
+  // Waits until the thread has written what it was handed. False when a
+  // write failed; then the caller's thread has its reason. Called with
+  // mutex_ held.
+  bool awaitWritten(std::unique_lock<std::mutex>& lock);
   Status writeHanded();
 
   OutputFile& out_;
@@ -47,14 +62,16 @@ class WriteBehind final : public OutputFile {
   char* filling_ = nullptr;          // the caller's buffer
   size_t filled_ = 0;
   Thread thread_;
-  // Guards handed_, handedSize_, failed_ and done_; changed_ tells either
-  // side that one of them changed.
+  // Guards handed_, handedSize_, failure_, reason_ and done_; changed_
+  // tells either side that one of them changed. failure_ is the caller's
+  // alone where there is no thread.
   std::mutex mutex_;
   std::condition_variable changed_;
   char* handed_ = nullptr;  // the buffer the thread is to write, if any
   size_t handedSize_ = 0;
-  bool failed_ = false;     // a write to out_ failed
-  bool done_ = false;       // nothing more will be handed
+  Status failure_ = SUCCESS;  // a write to out_ failed, or threw
+  SystemFailure reason_;      // the system's reason, noted on the thread
+  bool done_ = false;         // nothing more will be handed
 };
 
 }  // namespace qarvel

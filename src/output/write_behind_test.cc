@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "testing/memory_output.h"
@@ -72,6 +74,63 @@ TEST_P(WriteBehindTest, AFailedWriteFailsWhatFollows) {
   EXPECT_TRUE(failed);
   EXPECT_EQ(out.bytes, piece);  // the first buffer, and nothing after the failure
   EXPECT_FALSE(behind.finish());
+}
+
+// An output whose second write fails in the way a case says: by throwing,
+// or by returning false with the system's reason noted on its thread.
+class FailingOutput final : public OutputFile {
+ public:
+  enum class Way { NO_MEMORY, THROWS, DISK_FULL };
+  explicit FailingOutput(Way way) : way_(way) {}
+
+  bool write(const char* /*data*/, size_t /*n*/) override {
+    if (writes_++ == 0) return true;
+    switch (way_) {
+      case Way::NO_MEMORY: throw std::bad_alloc();
+      case Way::THROWS: throw std::runtime_error("broken");
+      case Way::DISK_FULL: break;
+    }
+    noteSystemFailure({SystemFailure::Kind::DISK_FULL, 28});
+    return false;
+  }
+
+ private:
+  const Way way_;
+  int writes_ = 0;
+};
+
+TEST_P(WriteBehindTest, AWriteThatFailsOrThrowsEndsWithItsStatus) {
+  struct FailCase {
+    const char* name;
+    FailingOutput::Way way;
+    Status status;
+  };
+  const FailCase cases[] = {
+      {"throws bad_alloc", FailingOutput::Way::NO_MEMORY, ERR_LOAD_MEMORY},
+      {"throws anything else", FailingOutput::Way::THROWS, ERR_INTERNAL},
+      {"fails", FailingOutput::Way::DISK_FULL, ERR_OUTPUT_WRITE},
+  };
+  const std::string piece = numbered(WriteBehind::kBufferSize, 1);
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingOutput out(c.way);
+    // The caller's own last failure is another one: what it hears of the
+    // failed write must be the write's.
+    noteSystemFailure({SystemFailure::Kind::NOT_FOUND, 2});
+    // Every write after the failure fails, and none waits for the thread
+    // for ever. On one thread a throw reaches the caller itself.
+    const Status status = runCatching([&] {
+      WriteBehind behind(out);
+      for (int i = 0; i < 4; ++i) {
+        if (!behind.write(piece.data(), piece.size())) return behind.failure();
+      }
+      return behind.finish() ? SUCCESS : behind.failure();
+    });
+    EXPECT_EQ(status, c.status);
+    if (c.status == ERR_OUTPUT_WRITE) {
+      EXPECT_EQ(lastSystemFailure().kind, SystemFailure::Kind::DISK_FULL);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WriteBehindTest, ::testing::Values(false, true),

@@ -7,9 +7,8 @@
 //
 // A new platform provides, in one file of its own:
 //  - prepareProcess, processArguments, standardOutputForm,
-//    standardErrorForm, pathForMessage,
-//    inputTextForMessage, userLanguage, lastSystemFailure (each failing
-//    file call notes its failure);
+//    standardErrorForm, pathForMessage, inputTextForMessage, userLanguage;
+//    each failing file call notes its failure by noteSystemFailure;
 //  - ScopedHandle::close, for the handles of its own open calls, and its
 //    own notion of a valid handle: only those reach ScopedHandle::reset;
 //  - InputFile::open, readAt and size: a regular file only, read at 64-bit
@@ -25,9 +24,10 @@
 //  - writeStandardOutput, standardErrorIsTerminal, writeStandardError,
 //    environmentVariable.
 // What needs no system call is shared by all: the hidden files' new names
-// (new_name.h), the rules of Windows text and paths
-// (windows_rules.h), the run's second threads (thread.cc, on the C++
-// library's threads) and the maker of scratch files (scratch_files.cc).
+// (new_name.h), the rules of Windows text and paths (windows_rules.h),
+// the run's second threads and each thread's last failure (thread.cc, on
+// the C++ library's threads) and the maker of scratch files
+// (scratch_files.cc).
 //
 // Memory: allocateBuffer is the one large allocation, as large as a file.
 // Beside it the functions that take or give paths and texts hold them in
@@ -131,11 +131,17 @@ struct SystemFailure {
   uint32_t code = 0;
 };
 
-// The failure of the call of this header that failed last, from any
+// The failure of the call of this header that failed last on the calling
 // thread: InputFile::open and readAt, TemporaryFile's and NewFile's
 // create, append, write and place. Failures a call gets past itself (a
-// file system without unnamed files) are not noted.
+// file system without unnamed files) are not noted. Each thread has its
+// own, so that what one thread reports is never another's failure.
 SystemFailure lastSystemFailure();
+
+// Makes `failure` the calling thread's last: the platform's calls note
+// theirs so, and a step hands the failure of a call on its second thread
+// to the thread that reports it.
+void noteSystemFailure(SystemFailure failure);
 
 // An open file of the platform (a descriptor, a handle) that closes itself.
 // It knows no "no handle" value of its own: what is a valid handle is the
@@ -212,9 +218,13 @@ class InputFile final : public RawInputFile {
 // A scratch file, for data the run writes and reads back (sorted runs). It
 // has no name that anything can see or keep: however the process ends,
 // nothing of it is left in its folder. On POSIX it is an unnamed file
-// (O_TMPFILE), or where the file system has none a file unlinked at once
-// after it is made; on Windows a hidden, temporary file that is deleted
-// when its handle closes. Offsets are 64-bit on every platform.
+// (O_TMPFILE), or where the file system has none a hidden file unlinked at
+// once after it is made (only a process killed in between leaves it); a
+// name that cannot be taken away while the file is open is taken once it
+// is closed, and the creation fails; where not even then, the creation
+// fails with that failure noted, the empty file the one thing left. On
+// Windows a hidden, temporary file that is deleted when its handle closes.
+// Offsets are 64-bit on every platform.
 //
 // ScratchFile is what the runs see of it, so that tests can put a file in
 // its place that fails where they want (ScratchFiles makes them).
@@ -381,11 +391,16 @@ void writeStandardError(std::string_view text);
 // Unicode environment, as UTF-8.
 std::optional<std::string> environmentVariable(const char* name);
 
-// Runs `body` here and returns its status. A shortage of memory in it
-// (std::bad_alloc, or any other exception: the steps throw none of their
-// own) becomes ERR_LOAD_MEMORY, so that no exception leaves a step's part
-// while another thread waits on it.
+// Runs `body` here and returns its status, so that no exception leaves a
+// step's part while another thread waits on it: a shortage of memory in
+// it (std::bad_alloc) becomes ERR_LOAD_MEMORY, any other exception (the
+// steps throw none of their own) ERR_INTERNAL.
 Status runCatching(const std::function<Status()>& body);
+
+// The status of the exception being handled (called in a catch block):
+// ERR_LOAD_MEMORY for std::bad_alloc, else ERR_INTERNAL. Where it is a
+// std::exception, `*what` (if given) takes its what().
+Status statusOfException(std::string* what = nullptr);
 
 // Holds the run to its own thread from now on, where `held`: Thread::start
 // then starts none. Called at the start (QARVEL_THREADS=1), and by tests.

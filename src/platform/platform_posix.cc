@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "chars/unicode.h"
 #include "platform/control_groups.h"
 #include "platform/new_name.h"
+#include "platform/posix_calls.h"
 
 // Older C library headers lack the Linux 5.14 advice; the kernel refuses
 // what it does not know, which is harmless here.
@@ -49,11 +49,8 @@ bool writeAll(int fd, const char* data, size_t n) {
 
 int fdOf(intptr_t handle) { return static_cast<int>(handle); }
 
-// The failure lastSystemFailure tells: its kind above its code.
-std::atomic<uint64_t> lastFailure{0};
-
 void noteFailure(SystemFailure::Kind kind, uint32_t code) {
-  lastFailure.store(uint64_t{static_cast<uint32_t>(kind)} << 32 | code);
+  noteSystemFailure({kind, code});
 }
 
 // Notes the failure that `error` (an errno value) tells.
@@ -187,11 +184,6 @@ Language userLanguage() {
   return Language::JAPANESE;
 }
 
-SystemFailure lastSystemFailure() {
-  const uint64_t failure = lastFailure.load();
-  return {static_cast<SystemFailure::Kind>(failure >> 32), static_cast<uint32_t>(failure)};
-}
-
 bool InputFile::open(const char* path) {
   close();
   // O_NONBLOCK: opening a FIFO that has no writer returns at once.
@@ -254,29 +246,61 @@ int64_t InputFile::readAt(uint64_t offset, char* buffer, size_t n) {
 
 int64_t InputFile::size() { return sizeOf(fdOf(handle_.get())); }
 
+PosixCalls& posixCalls() {
+  static PosixCalls calls;
+  return calls;
+}
+
+namespace {
+
+int removeName(const char* path) {
+  const PosixCalls& calls = posixCalls();
+  return calls.removeName != nullptr ? calls.removeName(path) : unlink(path);
+}
+
+// Makes a hidden file in `folder` that loses its name at once, for a file
+// system without unnamed files (only a process killed in between leaves
+// it). Returns its descriptor; -1, with the failure noted and nothing
+// left, where it cannot be made or its name cannot be taken away.
+int createNamelessFile(const char* folder) {
+  int fd = -1;
+  std::string name;
+  createUnderNewName(static_cast<uint64_t>(getpid()), [&](const std::string& candidate) {
+    name = std::string(folder) + "/" + candidate;
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return fd >= 0 ? Creation::CREATED : errno == EEXIST ? Creation::NAME_TAKEN : Creation::FAILED;
+  });
+  if (fd < 0) {
+    noteError(errno);
+    return -1;
+  }
+  if (removeName(name.c_str()) == 0) return fd;
+  // The file cannot be had without a name. Some file systems (network
+  // shares) keep the name of an open file: closed, it goes. Where even
+  // that fails, the failure noted is the reason the empty file stays.
+  int error = errno;
+  ::close(fd);
+  if (removeName(name.c_str()) != 0) error = errno;
+  noteError(error);
+  return -1;
+}
+
+}  // namespace
+
 bool TemporaryFile::create(const char* folder) {
   close();
-  // Unnamed from the start; where the file system has no unnamed files, a
-  // hidden file that loses its name at once (only a process killed in
-  // between leaves it).
-  int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    std::string name;
-    createUnderNewName(static_cast<uint64_t>(getpid()), [&](const std::string& candidate) {
-      name = std::string(folder) + "/" + candidate;
-      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      return fd >= 0 ? Creation::CREATED : errno == EEXIST ? Creation::NAME_TAKEN : Creation::FAILED;
-    });
-    if (fd >= 0 && unlink(name.c_str()) != 0) {
+  // Unnamed from the start, or where the file system has no unnamed files
+  // a hidden file that loses its name at once.
+  int fd = -1;
+  if (posixCalls().unnamedFiles) {
+    fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       noteError(errno);
-      ::close(fd);
       return false;
     }
   }
-  if (fd < 0) {
-    noteError(errno);
-    return false;
-  }
+  if (fd < 0) fd = createNamelessFile(folder);
+  if (fd < 0) return false;
   handle_.reset(fd);
   return true;
 }

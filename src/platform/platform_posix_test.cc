@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix_calls.h"
 #include "testing/test_files.h"
 
 namespace qarvel {
@@ -108,6 +109,59 @@ TEST(PosixTemporaryFileTest, NamelessWhileOpenNothingLeftWhenKilled) {
   EXPECT_TRUE(ready);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_TRUE(dir.list().empty());
+}
+
+// Name removers for a file system without unnamed files: one that works,
+// one that refuses while the file is open (a network share), one that
+// always refuses.
+int removalsRefused = 0;  // by refusedWhileOpen, since the test began
+int removesName(const char* path) { return unlink(path); }
+int refusedWhileOpen(const char* path) {
+  if (removalsRefused++ == 0) {
+    errno = EBUSY;
+    return -1;
+  }
+  return unlink(path);
+}
+int alwaysRefused(const char* /*path*/) {
+  errno = EACCES;
+  return -1;
+}
+
+TEST(PosixTemporaryFileTest, WithoutUnnamedFilesTheNameGoesOrTheFailureIsTold) {
+  struct Case {
+    const char* name;
+    int (*removeName)(const char*);
+    bool created;
+    SystemFailure::Kind reason;
+    size_t left;  // files left in the folder once the file is closed
+  };
+  const Case cases[] = {
+      {"the name goes at once", removesName, true, SystemFailure::Kind::NONE, 0},
+      {"the name goes once the file is closed", refusedWhileOpen, false,
+       SystemFailure::Kind::IN_USE, 0},
+      // Nothing more can be done: the failure is told, and the empty file
+      // is the one thing left.
+      {"the name never goes", alwaysRefused, false, SystemFailure::Kind::ACCESS_DENIED, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    removalsRefused = 0;
+    posixCalls() = {false, c.removeName};
+    noteSystemFailure({});
+    {
+      TemporaryFile file;
+      EXPECT_EQ(file.create(dir.path("").c_str()), c.created);
+      EXPECT_EQ(lastSystemFailure().kind, c.reason);
+      if (c.created) {
+        EXPECT_TRUE(file.append("abc", 3));
+        EXPECT_TRUE(dir.list().empty());
+      }
+    }
+    posixCalls() = {};
+    EXPECT_EQ(dir.list().size(), c.left);
+  }
 }
 
 TEST(PosixTemporaryFileTest, AppendFailsPastTheFileSizeLimit) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -272,9 +273,34 @@ TEST(ThreadTest, ABodysStatusOrShortageComesBackAndHeldRunsStartNone) {
   holdToOneThread(false);
 }
 
-TEST(RunCatchingTest, AThrowHereIsAShortageOfMemory) {
+TEST(RunCatchingTest, AShortageOfMemoryOrAnyOtherThrowHasItsStatus) {
   EXPECT_EQ(runCatching([] { return ERR_OUTPUT_OPEN; }), ERR_OUTPUT_OPEN);
   EXPECT_EQ(runCatching([]() -> Status { throw std::bad_alloc(); }), ERR_LOAD_MEMORY);
+  EXPECT_EQ(runCatching([]() -> Status { throw std::out_of_range("at"); }), ERR_INTERNAL);
+  EXPECT_EQ(runCatching([]() -> Status { throw 7; }), ERR_INTERNAL);
+  // The exception's text, where it has one.
+  std::string what = "none";
+  try {
+    throw std::logic_error("broken rule");
+  } catch (...) {
+    EXPECT_EQ(statusOfException(&what), ERR_INTERNAL);
+  }
+  EXPECT_EQ(what, "broken rule");
+}
+
+TEST(SystemFailureTest, EachThreadHasItsOwnLastFailure) {
+  if (!mayStartThreads()) GTEST_SKIP() << "one core: no thread is ever started";
+  noteSystemFailure({SystemFailure::Kind::NOT_FOUND, 2});
+  Thread other;
+  SystemFailure seenThere;
+  ASSERT_TRUE(other.start([&] {
+    seenThere = lastSystemFailure();
+    noteSystemFailure({SystemFailure::Kind::DISK_FULL, 28});
+    return SUCCESS;
+  }));
+  other.join();
+  EXPECT_EQ(seenThere.kind, SystemFailure::Kind::NONE);
+  EXPECT_EQ(lastSystemFailure().kind, SystemFailure::Kind::NOT_FOUND);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -34,11 +33,8 @@ bool writeAll(HANDLE handle, const char* data, size_t n) {
 
 HANDLE toHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// The failure lastSystemFailure tells: its kind above its code.
-std::atomic<uint64_t> lastFailure{0};
-
 void noteFailure(SystemFailure::Kind kind, uint32_t code) {
-  lastFailure.store(uint64_t{static_cast<uint32_t>(kind)} << 32 | code);
+  noteSystemFailure({kind, code});
 }
 
 // ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
@@ -184,11 +180,6 @@ std::string inputTextForMessage(std::string_view text, TextForm form) {
 Language userLanguage() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::JAPANESE
                                                                     : Language::ENGLISH;
-}
-
-SystemFailure lastSystemFailure() {
-  const uint64_t failure = lastFailure.load();
-  return {static_cast<SystemFailure::Kind>(failure >> 32), static_cast<uint32_t>(failure)};
 }
 
 std::string pathForMessage(const char* path, TextForm form) {

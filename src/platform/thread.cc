@@ -1,5 +1,7 @@
 #include <atomic>
+#include <exception>
 #include <new>
+#include <string>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -10,13 +12,38 @@ namespace {
 
 std::atomic<bool> heldToOneThread{false};
 
+// The calling thread's last failure.
+thread_local SystemFailure lastFailure;
+
 }  // namespace
+
+SystemFailure lastSystemFailure() { return lastFailure; }
+
+void noteSystemFailure(SystemFailure failure) { lastFailure = failure; }
+
+Status statusOfException(std::string* what) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return ERR_LOAD_MEMORY;
+  } catch (const std::exception& e) {
+    if (what != nullptr) {
+      try {
+        *what = e.what();
+      } catch (...) {  // no memory for the text: the status alone
+      }
+    }
+    return ERR_INTERNAL;
+  } catch (...) {
+    return ERR_INTERNAL;
+  }
+}
 
 Status runCatching(const std::function<Status()>& body) {
   try {
     return body();
   } catch (...) {
-    return ERR_LOAD_MEMORY;
+    return statusOfException();
   }
 }
 

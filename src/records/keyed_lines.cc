@@ -337,8 +337,12 @@ class Pipeline {
     }
   }
 
-  // The run's status once both parts are done.
-  Status status() const { return status_; }
+  // The run's status once both parts are done; where it is a failure,
+  // the system's reason for it becomes the calling thread's.
+  Status status() const {
+    if (status_ != SUCCESS) noteSystemFailure(reason_);
+    return status_;
+  }
 
   // Ends both parts with `status`, from either thread, unless one has
   // already.
@@ -348,12 +352,13 @@ class Pipeline {
   }
 
  private:
-  // Ends both parts with `status`, unless one has already. Called with
-  // mutex_ held.
+  // Ends both parts with `status`, unless one has already, keeping the
+  // reason noted on the thread that failed. Called with mutex_ held.
   Status stop(Status status) {
     if (!stopped_) {
       stopped_ = true;
       status_ = status;
+      reason_ = lastSystemFailure();
       changed_.notify_all();
     }
     return status;
@@ -371,6 +376,7 @@ class Pipeline {
   std::condition_variable changed_;
   bool stopped_ = false;
   Status status_ = SUCCESS;
+  SystemFailure reason_;      // the system's reason for status_, if any
   bool longLineOut_ = false;  // a batch read and not yet handed on holds a long line
 };
 

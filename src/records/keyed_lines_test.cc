@@ -67,6 +67,7 @@ Status readKeyed(const std::string& data, const KeyTable& keys, std::vector<Seen
   return readKeyedLines(in, keys, quiet, [&](const KeyedLine& line) {
     if (lines->size() == failAt) {
       if (failing == Failing::BY_THROWING) throw std::bad_alloc();
+      noteSystemFailure({SystemFailure::Kind::DISK_FULL, 28});  // on the sink's thread
       return ERR_OUTPUT_WRITE;
     }
     EXPECT_EQ(line.text.data()[line.text.size()], '\0');
@@ -188,7 +189,8 @@ TEST(ReadKeyedLinesTest, ASinksFailureEndsTheReadingWithItsStatus) {
   const KeyTable keys = numberAndText();
   const std::string data = numbered(0, 20000, 5);
   // A shortage of memory in the sink, thrown, is a status too, on either
-  // thread: never an exception out of a thread.
+  // thread: never an exception out of a thread. The reason for a failure
+  // on the reading thread is the caller's to report, in place of its own.
   for (bool oneThread : {false, true}) {
     holdToOneThread(oneThread);
     for (Failing failing : {Failing::WITH_STATUS, Failing::BY_THROWING}) {
@@ -203,7 +205,11 @@ TEST(ReadKeyedLinesTest, ASinksFailureEndsTheReadingWithItsStatus) {
           // it the same status.
           EXPECT_THROW(readKeyed(data, keys, &lines, failAt, failing), std::bad_alloc);
         } else {
+          noteSystemFailure({SystemFailure::Kind::NOT_FOUND, 2});
           EXPECT_EQ(readKeyed(data, keys, &lines, failAt, failing), expected);
+          if (expected == ERR_OUTPUT_WRITE) {
+            EXPECT_EQ(lastSystemFailure().kind, SystemFailure::Kind::DISK_FULL);
+          }
         }
         EXPECT_EQ(lines.size(), failAt);  // nothing is handed on after it
       }

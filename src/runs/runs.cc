@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "order/order.h"
 #include "output/output.h"
@@ -303,6 +304,12 @@ bool makeRoom(Table& table, size_t count, size_t room) {
   return table.grow(std::max(count, grown));
 }
 
+// The status of a write through `behind` that failed: ERR_OUTPUT_WRITE,
+// or that of the exception a write behind threw.
+Status failureOf(const WriteBehind& behind) {
+  return behind.failure() == SUCCESS ? ERR_OUTPUT_WRITE : behind.failure();
+}
+
 }  // namespace
 
 // Where a merge puts its records, through a buffer: a run of the next
@@ -320,15 +327,15 @@ class RunSet::MergeSink {
       const std::string_view key = reader.key();
       const RunHead head({lastKey_, lastKeySize_}, key, reader.textSize());
       if (!writer_.put(head.header()) || !writer_.put(key.substr(head.shared))) {
-        return ERR_OUTPUT_WRITE;
+        return writeFailure();
       }
       std::memcpy(lastKey_ + head.shared, key.data() + head.shared, key.size() - head.shared);
       lastKeySize_ = key.size();
     }
     if (Status status = reader.copyText([&](std::string_view piece) { return writer_.put(piece); })) {
-      return status;
+      return status == ERR_OUTPUT_WRITE ? writeFailure() : status;
     }
-    if (form_ == Form::OUTPUT && !writer_.endLine()) return ERR_OUTPUT_WRITE;
+    if (form_ == Form::OUTPUT && !writer_.endLine()) return writeFailure();
     return SUCCESS;
   }
 
@@ -336,6 +343,9 @@ class RunSet::MergeSink {
   bool putLine(std::string_view line) { return writer_.putLine(line); }
   // Writes what is held, and waits until it is written.
   bool flush() { return writer_.flush() && behind_.finish(); }
+
+  // The status of a write that failed.
+  Status writeFailure() const { return failureOf(behind_); }
 
  private:
   WriteBehind behind_;  // the merging goes on while its output is written
@@ -353,9 +363,9 @@ struct RunSet::Chunk {
   LargeTable<char> blobs;
 };
 
-RunSet::RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath, size_t maxFanIn,
+RunSet::RunSet(const KeyTable& keys, uint64_t budget, std::string folder, size_t maxFanIn,
                ScratchFiles& files)
-    : keys_(keys), budget_(budget), folder_(folderOf(outputPath.c_str())),
+    : keys_(keys), budget_(budget), folder_(std::move(folder)),
       maxFanIn_(std::max<size_t>(maxFanIn, 2)), files_(files) {}
 
 RunSet::~RunSet() = default;
@@ -406,7 +416,7 @@ Status RunSet::writeRun(Chunk& chunk) {
   sortRecords(keys_, chunk.records, quiet);
   std::unique_ptr<ScratchFile> run = files_.make();
   if (run == nullptr) return ERR_LOAD_MEMORY;
-  if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
+  if (!run->create(folder_.c_str())) return ERR_RUNS_OPEN;
   RunOutput output(*run);
   WriteBehind behind(output);
   auto writer = std::make_unique<LineWriter>(behind);
@@ -425,10 +435,10 @@ Status RunSet::writeRun(Chunk& chunk) {
     // The key bytes past the shared ones, and the text after them.
     const std::string_view rest(key.data() + head.shared,
                                 key.size() - head.shared + static_cast<size_t>(header.textSize));
-    if (!writer->put(head.header()) || !writer->put(rest)) return ERR_OUTPUT_WRITE;
+    if (!writer->put(head.header()) || !writer->put(rest)) return failureOf(behind);
     previous = key;
   }
-  if (!writer->flush() || !behind.finish()) return ERR_OUTPUT_WRITE;
+  if (!writer->flush() || !behind.finish()) return failureOf(behind);
   runs_.push_back(std::move(run));
   chunk.records.clear();
   chunk.blobs.clear();
@@ -473,7 +483,7 @@ Status RunSet::mergeInto(size_t first, size_t count, MergeSink& sink, Shown& sho
       heap.pop_back();
     }
   }
-  return sink.flush() ? SUCCESS : ERR_OUTPUT_WRITE;
+  return sink.flush() ? SUCCESS : sink.writeFailure();
 }
 
 uint64_t RunSet::roundsBytes() const {
@@ -512,7 +522,7 @@ Status RunSet::merge(std::string_view title, OutputFile& out, Progress& progress
       }
       std::unique_ptr<ScratchFile> run = files_.make();
       if (run == nullptr) return ERR_LOAD_MEMORY;
-      if (!run->create(folder_.c_str())) return ERR_OUTPUT_OPEN;
+      if (!run->create(folder_.c_str())) return ERR_RUNS_OPEN;
       RunOutput runOutput(*run);
       MergeSink sink(runOutput, MergeSink::Form::RUN);
       if (Status status = mergeInto(first, count, sink, rounds)) return status;
@@ -524,7 +534,7 @@ Status RunSet::merge(std::string_view title, OutputFile& out, Progress& progress
   Shown last{progress, Stage::WRITING, 0, 0};
   for (const auto& run : runs_) last.total += run->appended();
   MergeSink sink(out, MergeSink::Form::OUTPUT);
-  if (!sink.putLine(title)) return ERR_OUTPUT_WRITE;
+  if (!sink.putLine(title)) return sink.writeFailure();
   return mergeInto(0, runs_.size(), sink, last);
 }
 

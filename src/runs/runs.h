@@ -1,6 +1,6 @@
 // Sorting past the memory budget: the input read in chunks that fit it,
-// each chunk sorted and written as a run to a temporary file beside the
-// output, and the runs merged into the output. The order is the in-memory
+// each chunk sorted and written as a run to a temporary file in a folder
+// of the caller's (the output's, unless the user names another), and the runs merged into the output. The order is the in-memory
 // sort's: compareRecordsTotal's, records alike on every key in input
 // order.
 #ifndef QARVEL_RUNS_RUNS_H_
@@ -28,11 +28,11 @@ constexpr size_t kMaxFanIn = 16;
 // The runs of one sort.
 class RunSet {
  public:
-  // Runs for `keys`, within `budget` bytes of memory, in the folder of
-  // `outputPath`; a merge takes at most `maxFanIn` (2 or more) runs at
+  // Runs for `keys`, within `budget` bytes of memory, in `folder` (as
+  // folderOf gives it); a merge takes at most `maxFanIn` (2 or more) runs at
   // once, and merges merged runs further where there are more.
   // The runs' files come from `files`.
-  RunSet(const KeyTable& keys, uint64_t budget, std::string outputPath,
+  RunSet(const KeyTable& keys, uint64_t budget, std::string folder,
          size_t maxFanIn = kMaxFanIn,
          ScratchFiles& files = temporaryFiles());
   ~RunSet();
@@ -44,15 +44,19 @@ class RunSet {
   // however long, taking the values of the keys once each; writes the
   // records sorted, a chunk that fits the budget at a time, as runs.
   // Returns 0; ERR_READ on a read error; ERR_LOAD_MEMORY when the
-  // memory for one line and its record cannot be had; ERR_OUTPUT_OPEN when
-  // no temporary file can be made beside the output; ERR_OUTPUT_WRITE when
-  // writing one fails (a full disk). Reports how far it is to `progress`.
+  // memory for one line and its record cannot be had; ERR_RUNS_OPEN when
+  // no temporary file can be made in the folder; ERR_OUTPUT_WRITE when
+  // writing one fails (a full disk); where a write behind throws,
+  // ERR_LOAD_MEMORY or ERR_INTERNAL. The system's reason for a failure is
+  // the calling thread's lastSystemFailure(). Reports how far it is to
+  // `progress`.
   Status load(TextInput& in, Progress& progress);
 
   // Writes `title`, then the text of every record's line in order, each
   // followed by CR LF, to `out`. Returns 0; ERR_OUTPUT_WRITE when a write
-  // fails; ERR_OUTPUT_OPEN or ERR_READ when a temporary file for a
-  // merge of merges cannot be made or a run cannot be read back. Reports
+  // fails; ERR_RUNS_OPEN or ERR_READ when a temporary file for a
+  // merge of merges cannot be made or a run cannot be read back; as load
+  // where a write behind throws. Reports
   // how far it is to `progress`: the merges of merges as one stage,
   // MERGING, through the bytes of all their rounds, then the last merge
   // as WRITING.
@@ -79,7 +83,7 @@ class RunSet {
 
   const KeyTable& keys_;
   const uint64_t budget_;
-  const std::string folder_;  // the output's, where the runs go
+  const std::string folder_;  // where the runs go
   const size_t maxFanIn_;
   ScratchFiles& files_;
   std::vector<std::unique_ptr<ScratchFile>> runs_;

@@ -53,7 +53,7 @@ std::string sorted(const std::string& input, const std::vector<std::string>& key
     EXPECT_EQ(writeSortedOutput({title.data(), title.size()}, records, copy, dialect, out, quiet),
               0);
   } else {
-    RunSet set(keys, budget, dir.path("out.txt"), fanIn);
+    RunSet set(keys, budget, dir.path(""), fanIn);
     EXPECT_EQ(set.load(in, quiet), 0);
     if (runs != nullptr) *runs = set.runCount();
     EXPECT_EQ(set.merge({title.data(), title.size()}, out, quiet), 0);
@@ -211,7 +211,7 @@ TEST(RunSetTest, TheMergeShowsOneFigureOverEveryRoundThenTheWriting) {
   KeyTable keys;
   ASSERT_EQ(parseSortKey("lUk", TitleFields("k\tn"), &keys), 0);
   TempDir dir;
-  RunSet set(keys, kMinimumBudget, dir.path("out.txt"), 3);
+  RunSet set(keys, kMinimumBudget, dir.path(""), 3);
   ASSERT_EQ(set.load(in, quiet), 0);
   ASSERT_GT(set.runCount(), 27u);
 
@@ -270,7 +270,7 @@ Status sortWithFaults(const std::string& input, testing::FaultPlan plan, int out
   KeyTable keys;
   EXPECT_EQ(parseSortKey("sUname", fields, &keys), 0);
   testing::FaultyFiles files(plan);
-  RunSet set(keys, kMinimumBudget, dir.path("out.txt"), 2, files);
+  RunSet set(keys, kMinimumBudget, dir.path(""), 2, files);
   MemoryOutput out(outputFailsAt, outputFailsPast);
   Status status = set.load(in, quiet);
   if (status == SUCCESS) status = set.merge({title.data(), title.size()}, out, quiet);
@@ -303,8 +303,8 @@ TEST_P(RunFileFaultsTest, EachFailureIsItsStatusAndNothingIsLeft) {
     Status expected;
   };
   const std::vector<Case> cases = {
-      {"the first run file cannot be made", {0, -1, -1}, -1, ERR_OUTPUT_OPEN},
-      {"a merge's run file cannot be made", {loaded, -1, -1}, -1, ERR_OUTPUT_OPEN},
+      {"the first run file cannot be made", {0, -1, -1}, -1, ERR_RUNS_OPEN},
+      {"a merge's run file cannot be made", {loaded, -1, -1}, -1, ERR_RUNS_OPEN},
       {"the disk fills in the first run", {-1, 1000, -1}, -1, ERR_OUTPUT_WRITE},
       {"the disk fills in a later run", {-1, 300000, -1}, -1, ERR_OUTPUT_WRITE},
       {"a run cannot be read back at once", {-1, -1, 0}, -1, ERR_READ},

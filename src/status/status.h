@@ -21,9 +21,11 @@ enum Status : int32_t {
   ERR_OUTPUT_EXISTS = -16,  // something stands at the output path
   ERR_OUTPUT_OPEN = -21,    // the output cannot be created
   ERR_OUTPUT_WRITE = -22,   // writing or closing the output failed
+  ERR_RUNS_OPEN = -23,      // the sort's run files cannot be made in their folder
   ERR_KEY_FIELD = -31,      // no title field has the key's name
   ERR_KEY_FORMAT = -32,     // bad type or order letter
   ERR_KEY_COUNT = -33,      // more than 10 keys
+  ERR_INTERNAL = -90,       // an unexpected exception: a fault of the tool
 };
 
 }  // namespace qarvel

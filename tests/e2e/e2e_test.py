@@ -71,6 +71,8 @@ def status_line(code, path=""):
         -16: "{code}:アウトプットファイルチェック既存在[{path}]\n",
         -21: "-21:アウトプットファイルオープンエラー[{path}]\n",
         -22: "-22:アウトプットファイル書込エラー[{path}]\n",
+        -23: "-23:作業ファイル作成エラー[{path}]\n",
+        -90: "-90:内部エラー\n",
     }
     # A path is spliced in as bytes: a str is taken in code page 932.
     if isinstance(path, str):
@@ -866,6 +868,14 @@ class Messages(QarvelCase):
         ("an output in a missing folder", -21, TITLE, ["no/such/out.txt", "sUname"], {},
          "no/such/out.txt", [], "作れません：ファイルかフォルダがありません",
          "cannot create the output file: no such file or folder"),
+        # Past the least budget the lines are sorted in runs, here in a
+        # folder that is not there.
+        ("runs in a missing QARVEL_TEMP folder", -23,
+         TITLE + b"".join(b"%d\tname %06d\tz\t2\r\n" % (i, i) for i in range(20000)),
+         ["sUname"], {"QARVEL_MEMORY": "256K", "QARVEL_TEMP": " no/such/folder "},
+         "no/such/folder", [b"QARVEL_TEMP"],
+         "作業ファイルをこのフォルダに作れません：ファイルかフォルダがありません",
+         "cannot make the sort's work files in this folder: no such file or folder"),
     ]
 
     def languages(self):
@@ -1245,6 +1255,29 @@ class MemoryBudget(QarvelCase):
                     self.with_budget(budget, lambda: self.sort(data, "sUname", "lDage"))
                     if budget else self.sort(data, "sUname", "lDage"))), expected)
         self.assertEqual(sorted(os.listdir(self.dir)), ["in.txt", "out.txt"])
+
+    def test_runs_in_the_folder_QARVEL_TEMP_names(self):
+        data = b"k\r\n" + b"".join(b"line %06d\r\n" % (i * 7919 % 30011) for i in range(30011))
+        expected = self.sort(data, "sUk")
+        os.mkdir(self.path("work"))
+        self.remove("out.txt")
+        # Blanks around the folder are no part of it; empty means the
+        # output's folder.
+        for folder in (" work ", "", "  "):
+            with self.subTest(folder=folder):
+                self.assertEqual(with_environment("QARVEL_TEMP", folder, lambda: self.with_budget(
+                    "256K", lambda: self.sort(data, "sUk"))), expected)
+                self.assertEqual(os.listdir(self.path("work")), [])
+                self.assertEqual(sorted(os.listdir(self.dir)), ["in.txt", "out.txt", "work"])
+
+    def test_runs_in_a_missing_folder_of_the_output_fail_as_the_output(self):
+        # With QARVEL_TEMP unset the runs go to the output's folder: where it
+        # is missing, the output could not be made either.
+        self.write("in.txt", b"k\r\n" + b"".join(b"line %06d\r\n" % i for i in range(30000)))
+        line = self.assert_fails(-21, "no/such/out.txt", "in.txt", "no/such/out.txt", "sUk",
+                                 env={"LC_ALL": "en_US.UTF-8", "QARVEL_MEMORY": "256K"})
+        if not PREFIX:
+            self.assertEqual(line, b"cannot create the output file: no such file or folder")
 
 
 def memory_group(limit):
