@@ -13,6 +13,7 @@
 #include "output/output.h"
 #include "output/utf16_output.h"
 #include "platform/platform.h"
+#include "reading/input_kind.h"
 #include "reading/quoting.h"
 #include "reading/text_input.h"
 #include "reading/utf16.h"
@@ -77,12 +78,15 @@ struct Sort {
   const KeyTable& keys;
   std::string_view title;
   const char* outputPath;
+  KeyReadings* readings;  // what the keys' fields gave, as loading saw them
 };
 
 // Sorts the records in memory, `records` holding room for them all, and
 // writes the output.
 Status sortInMemory(const Sort& sort, RecordTable& records, Progress& progress) {
-  if (Status status = loadRecords(sort.in, sort.keys, &records, progress)) return status;
+  if (Status status = loadRecords(sort.in, sort.keys, &records, progress, sort.readings)) {
+    return status;
+  }
   sort.inputFile.close();
   if (Status status = checkOutputAbsent(sort.outputPath)) return status;
   sortRecords(sort.keys, records, progress);
@@ -98,7 +102,7 @@ Status sortInMemory(const Sort& sort, RecordTable& records, Progress& progress) 
 // `budget` at a time, and merges them into the output.
 Status sortInRuns(const Sort& sort, uint64_t budget, Progress& progress) {
   RunSet runs(sort.keys, budget, sort.outputPath);
-  if (Status status = runs.load(sort.in, progress)) return status;
+  if (Status status = runs.load(sort.in, progress, sort.readings)) return status;
   sort.inputFile.close();
   if (Status status = checkOutputAbsent(sort.outputPath)) return status;
   return copyPass(sort.outputPath, sort.encoding, [&](OutputFile& out) {
@@ -128,6 +132,12 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
   // and written back as it came.
   InputFile inputFile;
   if (!inputFile.open(inputPath)) return fail(ERR_INPUT_OPEN);
+  // A workbook or a PDF is refused before any of it is read as text.
+  if (const InputKind kind = inputKindOf(inputFile); kind != InputKind::TEXT) {
+    Failure failure(ERR_INPUT_NOT_TEXT, inputPath);
+    failure.inputKind = kind;
+    return failWith(failure);
+  }
   const Encoding encoding = encodingOf(inputFile);
   Utf16InputFile utf16(inputFile, encoding == Encoding::UTF16BE);
   if (encoding != Encoding::BYTES && !utf16.whole()) {
@@ -166,11 +176,17 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
     }
   }
 
+  KeyReadings readings;
   const Sort sort{inputFile, inputPath, input, in, encoding, dialect, keys,
-                  {title.data(), title.size()}, outputPath};
+                  {title.data(), title.size()}, outputPath, &readings};
   const Status status =
       inMemory ? sortInMemory(sort, records, progress) : sortInRuns(sort, budget, progress);
-  return status == SUCCESS ? SUCCESS : fail(status);
+  if (status != SUCCESS) return fail(status);
+  // A key that read no value sorted nothing: the user is told, and the
+  // run stands.
+  progress.clear();
+  noteKeysThatReadNothing(arguments, keys, readings);
+  return SUCCESS;
 }
 
 // Reads the arguments and the settings, then runs; returns the status.

@@ -24,7 +24,8 @@ struct Text {
 // ASCII and so the same in both. In it "%n" and "%k" stand for numbers,
 // "%a" for the key argument, "%f" for the field name it asks for, "%c" for
 // its letter at fault, "%l" for the title's field names, "%m" for the one
-// named alike, "%r" for the system's reason.
+// named alike, "%r" for the system's reason, "%t" for what a key reads (a
+// date, a number), "%v" for a field's text.
 struct Words {
   Text japanese;
   const char* english;
@@ -365,6 +366,63 @@ constexpr Words kListSeparatorWords = {
      "、"},
     ", "};
 
+// A file that is not text, and the notes of keys that read nothing.
+constexpr Text kInputNotTextMessage = {
+    "-18:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x8C`\x8E\xAE"
+    "\x83G\x83\x89\x81[[%s]\n",
+    "-18:インプットファイル形式エラー[%s]\n"};
+constexpr Words kWorkbookWords = {
+    {"Excel\x82\xCC\x83u\x83" "b\x83N\x81i.xlsx\x81" "A.xls\x81j\x82\xCD\x93\xC7"
+     "\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81" "BExcel\x82\xC5\x81u\x96\xBC\x91O\x82"
+     "\xF0\x95t\x82\xAF\x82\xC4\x95\xDB\x91\xB6\x81v\x82\xA9\x82\xE7\x81uCSV\x81i"
+     "\x83R\x83\x93\x83}\x8B\xE6\x90\xD8\x82\xE8\x81j\x81v\x82\xA9\x81u\x83" "e\x83"
+     "L\x83X\x83g\x81i\x83^\x83u\x8B\xE6\x90\xD8\x82\xE8\x81j\x81v\x82\xC5\x95\xDB"
+     "\x91\xB6\x82\xB5\x82\xC4\x82\xA9\x82\xE7\x8Ew\x92\xE8\x82\xB5\x82\xC4\x82\xAD"
+     "\x82\xBE\x82\xB3\x82\xA2",
+     "Excelのブック（.xlsx、.xls）は読めません。Excelで「名前を付け"
+     "て保存」から「CSV（コンマ区切り）」か「テキスト（タブ区切り）」で保存してから"
+     "指定してください"},
+    "an Excel workbook (.xlsx, .xls) cannot be read: save the sheet from Excel "
+    "as \"CSV (Comma delimited)\" or \"Text (Tab delimited)\" and give that "
+    "file"};
+constexpr Words kPdfWords = {
+    {"PDF\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xCD\x93\xC7\x82\xDF\x82\xDC\x82\xB9"
+     "\x82\xF1\x81" "B\x95\x5C\x82\xF0\x8D\xEC\x82\xC1\x82\xBD\x83" "A\x83v\x83\x8A"
+     "\x82\xA9\x82\xE7\x81" "ACSV\x82\xA9\x83^\x83u\x8B\xE6\x90\xD8\x82\xE8\x82\xCC"
+     "\x83" "e\x83L\x83X\x83g\x82\xC5\x95\xDB\x91\xB6\x82\xB5\x82\xC4\x82\xA9\x82"
+     "\xE7\x8Ew\x92\xE8\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2",
+     "PDFのファイルは読めません。表を作ったアプリから、CSVかタブ区切りのテキスト"
+     "で保存してから指定してください"},
+    "a PDF file cannot be read: save the table from the program that made it "
+    "as CSV or as tab-delimited text, and give that file"};
+constexpr Words kKeyReadNothingWords = {
+    {"\x92\x8D\x88\xD3\x81" "F\x83L\x81[\x81u%a\x81v\x82\xCD\x82\xC7\x82\xCC\x83"
+     "\x8C\x83R\x81[\x83h\x82\xA9\x82\xE7\x82\xE0%t\x82\xF0\x93\xC7\x82\xDF\x82\xDC"
+     "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81i\x93\xC7\x82\xDF\x82\xC8\x82\xA9"
+     "\x82\xC1\x82\xBD\x97\xE1\x81" "F\x81u%v\x81v\x81j\x81" "B\x82\xB1\x82\xCC\x83"
+     "L\x81[\x82\xC5\x82\xCD\x95\xC0\x82\xD7\x91\xD6\x82\xA6\x82\xC4\x82\xA2\x82"
+     "\xDC\x82\xB9\x82\xF1",
+     "注意：キー「%a」はどのレコードからも%tを読めませんでした（読めなかった例：「"
+     "%v」）。このキーでは並べ替えていません"},
+    "note: key \"%a\" read no %t in any record (one it could not read: "
+    "\"%v\"); the sort took no order from it"};
+constexpr Words kKeyAllEmptyWords = {
+    {"\x92\x8D\x88\xD3\x81" "F\x83L\x81[\x81u%a\x81v\x82\xCC\x83t\x83" "B\x81[\x83"
+     "\x8B\x83h\x82\xCD\x82\xB7\x82\xD7\x82\xC4\x8B\xF3\x82\xC5\x82\xB5\x82\xBD\x81"
+     "B\x82\xB1\x82\xCC\x83L\x81[\x82\xC5\x82\xCD\x95\xC0\x82\xD7\x91\xD6\x82\xA6"
+     "\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1",
+     "注意：キー「%a」のフィールドはすべて空でした。このキーでは並べ替えていません"},
+    "note: the fields of key \"%a\" are all empty; the sort took no order from "
+    "it"};
+constexpr Words kDateWords = {
+    {"\x93\xFA\x95t",
+     "日付"},
+    "date"};
+constexpr Words kNumberWords = {
+    {"\x90\x94\x92l",
+     "数値"},
+    "number"};
+
 // The message of each status. No default: a status without a message
 // does not compile.
 Text messageText(Status status) {
@@ -377,6 +435,7 @@ Text messageText(Status status) {
     case ERR_INPUT_OPEN: return kInputOpenMessage;
     case ERR_TITLE_LINE: return kTitleLineMessage;
     case ERR_INPUT_ENCODING: return kInputEncodingMessage;
+    case ERR_INPUT_NOT_TEXT: return kInputNotTextMessage;
     case ERR_KEY_FIELD:
     case ERR_KEY_FORMAT:
     case ERR_KEY_COUNT: return kSortKeyMessage;
@@ -450,6 +509,8 @@ struct Values {
   const TitleFields* title = nullptr;  // %l
   std::string_view like;        // %m, as the input holds it
   SystemFailure system;         // %r
+  const Words* kind = nullptr;  // %t
+  std::string_view field;       // %v, as the input holds it
 };
 
 // The most bytes of a name shown, and of the title's names together.
@@ -525,6 +586,10 @@ class Printer {
         case 'f': putCut(pathForMessage(std::string(values.name).c_str(), form_), kNameShown); break;
         case 'c': putCut(pathForMessage(std::string(values.letter).c_str(), form_), kNameShown); break;
         case 'm': putCut(inputTextForMessage(values.like, form_), kNameShown); break;
+        case 'v': putCut(inputTextForMessage(values.field, form_), kNameShown); break;
+        case 't':
+          if (values.kind != nullptr) fill(*values.kind, language, {});
+          break;
         case 'l': putNames(*values.title, language); break;
         case 'r': {
           Values reason;
@@ -652,6 +717,9 @@ void explain(const Failure& failure, Language language, Printer& printer) {
     case ERR_INPUT_ENCODING:
       values.number = failure.inputSize;
       return printer.line(kOddUtf16Words, language, values);
+    case ERR_INPUT_NOT_TEXT:
+      return printer.line(failure.inputKind == InputKind::PDF ? kPdfWords : kWorkbookWords,
+                          language, values);
     case ERR_KEY_FIELD:
     case ERR_KEY_FORMAT:
     case ERR_KEY_COUNT: break;
@@ -697,6 +765,14 @@ class StandardOutputFile final : public OutputFile {
   }
 };
 
+class StandardErrorFile final : public OutputFile {
+ public:
+  bool write(const char* data, size_t n) override {
+    writeStandardError({data, n});
+    return true;
+  }
+};
+
 }  // namespace
 
 Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t index,
@@ -716,6 +792,29 @@ Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t
   return failure;
 }
 
+
+void noteKeysThatReadNothing(const std::vector<Argument>& arguments, const KeyTable& keys,
+                             const KeyReadings& readings, OutputFile& out, TextForm form,
+                             Language language) {
+  if (!readings.sawRecords()) return;
+  Printer printer(out, form);
+  for (int32_t k = 0; k < keys.keyCount(); ++k) {
+    if (readings.readAny(k)) continue;
+    Values values;
+    values.argument = arguments[static_cast<size_t>(k) + 2].path;
+    values.kind = keys[k].type == KeyType::DATE ? &kDateWords : &kNumberWords;
+    values.field = readings.unreadField(k);
+    printer.line(values.field.empty() ? kKeyAllEmptyWords : kKeyReadNothingWords, language,
+                 values);
+  }
+}
+
+void noteKeysThatReadNothing(const std::vector<Argument>& arguments, const KeyTable& keys,
+                             const KeyReadings& readings) {
+  StandardErrorFile standardError;
+  noteKeysThatReadNothing(arguments, keys, readings, standardError, TextForm::UTF8,
+                          userLanguage());
+}
 
 Status reportFailure(const Failure& failure, OutputFile& out, TextForm form, Language language) {
   Printer printer(out, form);

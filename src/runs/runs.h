@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "reading/text_input.h"
 #include "progress/progress.h"
+#include "records/keyed_lines.h"
 #include "status/status.h"
 
 namespace qarvel {
@@ -47,7 +48,8 @@ class RunSet {
   // memory for one line and its record cannot be had; ERR_OUTPUT_OPEN when
   // no temporary file can be made beside the output; ERR_OUTPUT_WRITE when
   // writing one fails (a full disk). Reports how far it is to `progress`.
-  Status load(TextInput& in, Progress& progress);
+  // Notes what each key's fields gave in `readings`, where given.
+  Status load(TextInput& in, Progress& progress, KeyReadings* readings = nullptr);
 
   // Writes `title`, then the text of every record's line in order, each
   // followed by CR LF, to `out`. Returns 0; ERR_OUTPUT_WRITE when a write
