@@ -213,7 +213,15 @@ class Scanner {
 struct Date {
   int32_t day;     // its day number
   bool hyphenIso;  // written year first with `-`, as 2024-04-01
+  bool monthOnly;  // a year and a month, as 2024年4月: the first of the month
 };
+
+// The last day of `month` in `year`.
+constexpr int32_t lastDayOf(int32_t year, int32_t month) {
+  int32_t day = 28;
+  while (day < 31 && isValidDate(year, month, day + 1)) ++day;
+  return day;
+}
 
 // An era's name or letter.
 const Era* takeEra(Scanner& s) {
@@ -227,6 +235,13 @@ const Era* takeEra(Scanner& s) {
 // or 元 before 年), then the month and the day, after 年 and 月 and with 日
 // after them, or after the same separator twice. A date that does not
 // exist, or lies outside its era, fails.
+//
+// Or a year and a month alone, as the year-and-month formats of
+// spreadsheets show a date: 2024年4月, 令和6年4月, R6.4, R6/4, 2024/4,
+// 2024-04, read as the first of the month. A four-digit year takes / or -
+// (2024.4 reads as a number, and is left to be none here); an era's year
+// any date separator. A month of an era counts where any of its days lies
+// in the era (平成元年1月 is January 1989, as a spreadsheet shows the 31st).
 bool takeDate(Scanner& s, Date* date) {
   const Era* era = takeEra(s);
   int32_t year;
@@ -240,26 +255,35 @@ bool takeDate(Scanner& s, Date* date) {
     return false;
   }
   int32_t month;
-  int32_t day;
+  int32_t day = 1;
   char separator = 0;
+  bool monthOnly = false;
   if (s.take(kYearMark)) {
-    if (!s.takeNumber(1, 2, &month) || !s.take(kMonthMark) || !s.takeNumber(1, 2, &day) ||
-        !s.take(kDayMark)) {
-      return false;
+    if (!s.takeNumber(1, 2, &month) || !s.take(kMonthMark)) return false;
+    if (s.takeNumber(1, 2, &day)) {
+      if (!s.take(kDayMark)) return false;
+    } else {
+      monthOnly = true;
     }
   } else {
     if (firstYear) return false;
     separator = s.takeDateSeparator();
-    if (separator == 0 || !s.takeNumber(1, 2, &month) || !s.take(separator) ||
-        !s.takeNumber(1, 2, &day)) {
+    if (separator == 0 || !s.takeNumber(1, 2, &month)) return false;
+    if (s.take(separator)) {
+      if (!s.takeNumber(1, 2, &day)) return false;
+    } else if (era == nullptr && separator == '.') {
       return false;
+    } else {
+      monthOnly = true;
     }
   }
   if (era != nullptr) year += era->firstYear - 1;
   if (!isValidDate(year, month, day)) return false;
   date->day = dayNumber(year, month, day);
-  if (era != nullptr && (date->day < era->firstDay || date->day > era->lastDay)) return false;
+  const int32_t lastDay = monthOnly ? dayNumber(year, month, lastDayOf(year, month)) : date->day;
+  if (era != nullptr && (lastDay < era->firstDay || date->day > era->lastDay)) return false;
   date->hyphenIso = era == nullptr && separator == '-';
+  date->monthOnly = monthOnly;
   return true;
 }
 
@@ -356,8 +380,8 @@ Meridiem takeAmPm(Scanner& s) {
   return Meridiem::NONE;
 }
 
-// A time in any of its forms: H:MM, H:MM:SS or H:MM:SS.f, or 9時5分 or
-// 9時5分30秒, with 午前 or 午後 before it, or (the first three) AM or PM
+// A time in any of its forms: H:MM, H:MM:SS or H:MM:SS.f, or 9時, 9時5分
+// or 9時5分30秒, with 午前 or 午後 before it, or (the first three) AM or PM
 // after it, or neither. With either, the hour is 0-12 and 12 is 0 (AM) or
 // 12 (PM); else it is 0-23.
 bool takeTime(Scanner& s, int64_t* micros) {
@@ -374,8 +398,11 @@ bool takeTime(Scanner& s, int64_t* micros) {
     if (!takeMinutesOn(s, &clock)) return false;
     if (meridiem == Meridiem::NONE) meridiem = takeAmPm(s);
   } else if (s.take(kHourMark)) {
-    if (!s.takeNumber(1, 2, &clock.minute) || !s.take(kMinuteMark)) return false;
-    if (s.takeNumber(1, 2, &clock.second) && !s.take(kSecondMark)) return false;
+    // The hour alone (15時, 午後3時), or its minutes and seconds after it.
+    if (s.takeNumber(1, 2, &clock.minute)) {
+      if (!s.take(kMinuteMark)) return false;
+      if (s.takeNumber(1, 2, &clock.second) && !s.take(kSecondMark)) return false;
+    }
   } else {
     return false;
   }
@@ -471,12 +498,14 @@ bool readAnyForm(const char* text, int64_t* value) {
   Scanner s(text);
   s.skipBlanks();
   const Scanner start = s;
-  Date date = {0, false};
+  Date date = {0, false, false};
   int64_t micros = 0;
   int64_t offset = 0;
   if (takeDate(s, &date)) {
-    const bool weekday = takeWeekday(s);
-    if (date.hyphenIso && !weekday && s.take('T')) {
+    // A year and a month stand alone: no weekday or time follows them.
+    const bool weekday = !date.monthOnly && takeWeekday(s);
+    if (date.monthOnly) {
+    } else if (date.hyphenIso && !weekday && s.take('T')) {
       if (!takeTime24(s, &micros) || !takeOffset(s, &offset)) return false;
     } else if (s.skipBlanks() && !s.atEnd()) {
       if (!takeTime(s, &micros) || !takeOffset(s, &offset)) return false;

@@ -12,10 +12,16 @@
 //   令和6年4月1日  令和元年5月1日  R6.4.1  h31/4/30  (eras Meiji to Reiwa,
 //       by name or letter; a date outside its era's span is unreadable)
 //
+// or as a year and a month alone, which read as the first of the month and
+// take nothing after them:
+//
+//   2024年4月  2024/4  2024-04  令和6年4月  R6.4  R6/4  (not 2024.4, a number;
+//       a month of an era where any of its days lies in the era)
+//
 // A date may be followed by a weekday in parentheses, `(月)`, `（月）` or
 // `(Mon)`, which is not checked, and then, after blanks, by a time:
 //
-//   9:05  09:05:30  9:05:30.25  午後9:05  9:05 PM  9時5分  午前9時5分30秒
+//   9:05  09:05:30  9:05:30.25  午後9:05  9:05 PM  9時5分  午前9時5分30秒  15時  午後3時
 //
 // or by `T` and a 24-hour time where the date is written 2024-04-01. A time
 // written with a date may end in `Z` or a UTC offset (+09:00, +0900, +09,

@@ -247,8 +247,8 @@ TEST_P(ReadDateTimeTest, RefusesOtherTexts) {
       "", " ", "\t \t", "　", "　 ",
       // Dates in another order, with two-digit or other years, or mixed separators.
       "4/1/2024", "01.04.2024", "1-4-2024", "24/4/1", "024/4/1", "20245/4/1", "0000/1/1",
-      "2024/4-1", "2024-4/1", "2024.4/1", "2024/4.1", "2024年4/1", "2024/4月1日", "2024/4",
-      "2024年4月", "2024年4月1", "2024年4月1日日", "2024/004/01", "2024/4/001", "2024//4/1",
+      "2024/4-1", "2024-4/1", "2024.4/1", "2024/4.1", "2024年4/1", "2024/4月1日",
+      "2024年4月1", "2024年4月1日日", "2024/004/01", "2024/4/001", "2024//4/1",
       "2024 /4/1", "2024/ 4/1", "+2024/4/1", "-2024/4/1", "2024:4:1", "2024:04:01 9:00",
       // Impossible dates.
       "2024/0/1", "2024/13/1", "2024/4/0", "2024/4/31", "2024/1/32", "2023/2/29", "1900/2/29",
@@ -273,7 +273,7 @@ TEST_P(ReadDateTimeTest, RefusesOtherTexts) {
       "2024/4/1 9:05:5", "2024/4/1 9:05x", "2024/4/1 9", "2024/4/1 9:", "24:00", "9:60", "9:5",
       "9:005", "9:05:5", "9:05:60", "9:05:30.", "9:05:30.x", "9", ":05", "123:00", "9.05",
       "9:05:30:00", "13:00 PM", "13:00 AM", "午後13:00", "午前9:00 AM", "9:00 AM PM",
-      "9:00 A.M.", "9:00 AMX", "9:00 M", "午後", "9時", "9時5", "9時5分30", "9時60分",
+      "9:00 A.M.", "9:00 AMX", "9:00 M", "午後", "9時5", "9時5分30", "9時60分",
       "9時5分60秒", "24時0分", "9時5分 PM", "9時:5分",
       // Offsets with no date, or broken.
       "9:00Z", "9:00+09:00", "午後3時5分Z", "2024-04-01Z", "2024/4/1Z", "2024/4/1 9:00 +09:00",
@@ -283,6 +283,60 @@ TEST_P(ReadDateTimeTest, RefusesOtherTexts) {
       "2024-04-01T09:00 Z",
   };
   for (const std::string& c : cases) {
+    const std::string text = encoded(c);
+    int64_t value = 12345;
+    EXPECT_FALSE(readDateTime(text.c_str(), &value)) << c;
+    EXPECT_EQ(value, 12345) << c;
+  }
+}
+
+TEST_P(ReadDateTimeTest, ReadsAYearAndMonthAsItsFirstDayAndAnHourAlone) {
+  // As the year-and-month and hour formats of spreadsheets show them.
+  const std::vector<ReadableCase> readable = {
+      {"2024年4月", at(2024, 4, 1)},
+      {"２０２４年１２月", at(2024, 12, 1)},
+      {"2024/4", at(2024, 4, 1)},
+      {"2024/04", at(2024, 4, 1)},
+      {"2024-04", at(2024, 4, 1)},
+      {"２０２４／４", at(2024, 4, 1)},
+      {" 2024/4　", at(2024, 4, 1)},
+      {"令和6年4月", at(2024, 4, 1)},
+      {"令和元年5月", at(2019, 5, 1)},
+      {"R6.4", at(2024, 4, 1)},
+      {"R6/4", at(2024, 4, 1)},
+      {"h31-4", at(2019, 4, 1)},
+      // A month that its era shares with the one before.
+      {"平成元年1月", at(1989, 1, 1)},
+      {"H1.1", at(1989, 1, 1)},
+      {"昭和64年1月", at(1989, 1, 1)},
+      {"15時", timeOfDay(15, 0)},
+      {"0時", timeOfDay(0, 0)},
+      {"午後3時", timeOfDay(15, 0)},
+      {"午前12時", timeOfDay(0, 0)},
+      {"令和6年4月1日 午後3時", at(2024, 4, 1, 15, 0)},
+      {"2024/4/1 9時", at(2024, 4, 1, 9, 0)},
+      {"R6.4.1(月) 15時", at(2024, 4, 1, 15, 0)},
+  };
+  for (const ReadableCase& c : readable) {
+    const std::string text = encoded(c.text);
+    SCOPED_TRACE(c.text);
+    int64_t value = -1;
+    EXPECT_TRUE(readDateTime(text.c_str(), &value));
+    EXPECT_EQ(value, c.value);
+  }
+  const std::vector<std::string> refused = {
+      // 2024.4 is a number; a year of another length; no month that exists.
+      "2024.4", "２０２４．４", "24/4", "202/4", "2024/0", "2024/13", "2024/004", "2024年0月",
+      "2024年13月",
+      // Something after the month, or a separator too many.
+      "2024/4/", "2024-04-", "R6.4.", "2024/4 9:00", "2024年4月 午後3時", "2024-04T09:00",
+      "2024年4月(月)", "2024/4 (月)", "2024年4月1", "2024/4-1",
+      // Months of no day in their era.
+      "令和元年4月", "R1.4", "S64.2", "平成31年5月", "明治46年1月",
+      // Hours that are none, or not whole.
+      "24時", "午後13時", "午前13時", "9時5", "9時30秒", "時", "午後3", "2024/4/1 25時",
+  };
+  for (const std::string& c : refused) {
     const std::string text = encoded(c);
     int64_t value = 12345;
     EXPECT_FALSE(readDateTime(text.c_str(), &value)) << c;

@@ -16,6 +16,7 @@
 #include "output/output.h"
 #include "output/utf16_output.h"
 #include "platform/platform.h"
+#include "reading/input_kind.h"
 #include "reading/quoting.h"
 #include "reading/text_input.h"
 #include "reading/utf16.h"
@@ -61,9 +62,16 @@ Failure copyPass(const char* outputPath, Encoding encoding, Write write) {
 }
 
 // Opens the input at `path` into `file` and finds its encoding: a UTF-16
-// file is read in its UTF-8 form and written back as it came.
+// file is read in its UTF-8 form and written back as it came. A workbook
+// or a PDF is refused.
 Failure openInput(const char* path, InputFile& file, Encoding* encoding) {
   if (!file.open(path)) return failed(ERR_INPUT_OPEN, path);
+  // A workbook or a PDF is refused before any of it is read as text.
+  if (const InputKind kind = inputKindOf(file); kind != InputKind::TEXT) {
+    Failure failure(ERR_INPUT_NOT_TEXT, path);
+    failure.inputKind = kind;
+    return failure;
+  }
   *encoding = encodingOf(file);
   if (*encoding != Encoding::BYTES && !Utf16InputFile(file, *encoding == Encoding::UTF16BE).whole()) {
     Failure failure(ERR_INPUT_ENCODING, path);
@@ -129,12 +137,15 @@ struct Sort {
   const KeyTable& keys;
   std::string_view title;
   const char* outputPath;
+  KeyReadings* readings;  // what the keys' fields gave, as loading saw them
 };
 
 // Sorts the records in memory, `records` holding room for them all, and
 // writes the output.
 Failure sortInMemory(const Sort& sort, RecordTable& records, Progress& progress) {
-  if (Status status = loadRecords(sort.in, sort.keys, &records, progress)) return failed(status);
+  if (Status status = loadRecords(sort.in, sort.keys, &records, progress, sort.readings)) {
+    return failed(status);
+  }
   sort.inputFile.close();
   if (Status status = checkOutputAbsent(sort.outputPath)) return failed(status, sort.outputPath);
   sortRecords(sort.keys, records, progress);
@@ -165,7 +176,9 @@ Failure sortInRuns(const Sort& sort, const std::string& runsFolder, uint64_t bud
     return failure;
   };
   RunSet runs(sort.keys, budget, folder);
-  if (Status status = runs.load(sort.in, progress)) return named(failed(status, sort.outputPath));
+  if (Status status = runs.load(sort.in, progress, sort.readings)) {
+    return named(failed(status, sort.outputPath));
+  }
   sort.inputFile.close();
   if (Status status = checkOutputAbsent(sort.outputPath)) return failed(status, sort.outputPath);
   return named(copyPass(sort.outputPath, sort.encoding, [&](OutputFile& out) {
@@ -209,11 +222,17 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
     return fail(failure);
   }
 
+  KeyReadings readings;
   const Sort sort{inputFile, inputPath, input, in, encoding, dialect, keys,
-                  {title.data(), title.size()}, outputPath};
+                  {title.data(), title.size()}, outputPath, &readings};
   const Failure sorted = inMemory ? sortInMemory(sort, records, progress)
                                   : sortInRuns(sort, runsFolder, budget, progress);
-  return sorted.status == SUCCESS ? SUCCESS : fail(sorted);
+  if (sorted.status != SUCCESS) return fail(sorted);
+  // A key that read no value sorted nothing: the user is told, and the
+  // run stands.
+  progress.clear();
+  noteKeysThatReadNothing(arguments, keys, readings);
+  return SUCCESS;
 }
 
 // Reads the arguments and the settings, then runs; returns the status.

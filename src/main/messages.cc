@@ -32,6 +32,7 @@ Text messageText(Status status) {
     case ERR_INPUT_OPEN: return texts::kInputOpenMessage;
     case ERR_TITLE_LINE: return texts::kTitleLineMessage;
     case ERR_INPUT_ENCODING: return texts::kInputEncodingMessage;
+    case ERR_INPUT_NOT_TEXT: return texts::kInputNotTextMessage;
     case ERR_KEY_FIELD:
     case ERR_KEY_FORMAT:
     case ERR_KEY_COUNT: return texts::kSortKeyMessage;
@@ -108,6 +109,8 @@ struct Values {
   std::string_view like;        // %m, as the input holds it
   SystemFailure system;         // %r
   std::string_view detail;      // %r in its place where not empty, ASCII
+  const Text* kind = nullptr;   // %t
+  std::string_view field;       // %v, as the input holds it
 };
 
 // The most bytes of a name shown, and of the title's names together.
@@ -178,6 +181,10 @@ class Printer {
         case 'f': putCut(pathForMessage(std::string(values.name).c_str(), form_), kNameShown); break;
         case 'c': putCut(pathForMessage(std::string(values.letter).c_str(), form_), kNameShown); break;
         case 'm': putCut(inputTextForMessage(values.like, form_), kNameShown); break;
+        case 'v': putCut(inputTextForMessage(values.field, form_), kNameShown); break;
+        case 't':
+          if (values.kind != nullptr) fill(*values.kind, language, {});
+          break;
         case 'l': putNames(*values.title, language); break;
         case 'r': {
           if (!values.detail.empty()) {
@@ -309,6 +316,10 @@ void explain(const Failure& failure, Language language, Printer& printer) {
     case ERR_INPUT_ENCODING:
       values.number = failure.inputSize;
       return printer.line(texts::kOddUtf16Words, language, values);
+    case ERR_INPUT_NOT_TEXT:
+      return printer.line(
+          failure.inputKind == InputKind::PDF ? texts::kPdfWords : texts::kWorkbookWords,
+          language, values);
     case ERR_KEY_FIELD:
     case ERR_KEY_FORMAT:
     case ERR_KEY_COUNT: break;
@@ -361,6 +372,14 @@ class StandardOutputFile final : public OutputFile {
   }
 };
 
+class StandardErrorFile final : public OutputFile {
+ public:
+  bool write(const char* data, size_t n) override {
+    writeStandardError({data, n});
+    return true;
+  }
+};
+
 }  // namespace
 
 Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t index,
@@ -380,6 +399,29 @@ Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t
   return failure;
 }
 
+
+void noteKeysThatReadNothing(const std::vector<Argument>& arguments, const KeyTable& keys,
+                             const KeyReadings& readings, OutputFile& out, TextForm form,
+                             Language language) {
+  if (!readings.sawRecords()) return;
+  Printer printer(out, form);
+  for (int32_t k = 0; k < keys.keyCount(); ++k) {
+    if (readings.readAny(k)) continue;
+    Values values;
+    values.argument = arguments[static_cast<size_t>(k) + 2].path;
+    values.kind = keys[k].type == KeyType::DATE ? &texts::kDateWords : &texts::kNumberWords;
+    values.field = readings.unreadField(k);
+    printer.line(values.field.empty() ? texts::kKeyAllEmptyWords : texts::kKeyReadNothingWords, language,
+                 values);
+  }
+}
+
+void noteKeysThatReadNothing(const std::vector<Argument>& arguments, const KeyTable& keys,
+                             const KeyReadings& readings) {
+  StandardErrorFile standardError;
+  noteKeysThatReadNothing(arguments, keys, readings, standardError, standardErrorForm(),
+                          userLanguage());
+}
 
 Status reportFailure(const Failure& failure, OutputFile& out, TextForm form, Language language) {
   Printer printer(out, form);

@@ -17,6 +17,8 @@
 
 #include "keys/keys.h"
 #include "platform/platform.h"
+#include "reading/input_kind.h"
+#include "records/keyed_lines.h"
 #include "runs/budget.h"
 #include "status/status.h"
 
@@ -42,6 +44,7 @@ struct Failure {
   BudgetSetting budget = BudgetSetting::NOT_A_SIZE;  // -52
   uint64_t machineMemory = 0;      // -52: the machine's memory in bytes
   int64_t inputSize = 0;           // -17: the input's size in bytes
+  InputKind inputKind = InputKind::WORKBOOK;  // -18: what the input is
   SystemFailure system;            // -11, -12, -14, -21, -22, -23: what the system said
   std::string detail;              // -90: the exception's own text, if any
 };
@@ -59,6 +62,20 @@ Status reportFailure(const Failure& failure, OutputFile& out, TextForm form, Lan
 
 // The same on standard output, in its form and the user's language.
 Status reportFailure(const Failure& failure);
+
+// The notes of the number and date keys that read no value in any
+// record, as `readings` has them: one line each, that names the key by
+// its argument (as Argument::path holds it; key k is arguments[k + 2])
+// and shows the first field it could not read, cut short, or says that
+// every field was empty. Nothing where no record was read. Printed to
+// `out` in `form`, in `language`.
+void noteKeysThatReadNothing(const std::vector<Argument>& arguments, const KeyTable& keys,
+                             const KeyReadings& readings, OutputFile& out, TextForm form,
+                             Language language);
+
+// The same on standard error, which takes UTF-8, in the user's language.
+void noteKeysThatReadNothing(const std::vector<Argument>& arguments, const KeyTable& keys,
+                             const KeyReadings& readings);
 
 // The failure `status`, naming `path` where its status line names one,
 // with what the system said of the call that failed last

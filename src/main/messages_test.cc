@@ -64,7 +64,7 @@ TEST(MessagesTest, StatusLineThenOneLineWhyThenUsageWhereTheArgumentsAreAtFault)
       {ERR_KEY_COUNT, "-33:", false, true},       {ERR_LOAD_MEMORY, "-13:", false, false},
       {ERR_READ, "-14:", false, false},      {ERR_OUTPUT_EXISTS, "-16:", true, false},
       {ERR_OUTPUT_OPEN, "-21:", true, false},     {ERR_OUTPUT_WRITE, "-22:", true, false},
-      {ERR_THREADS_SETTING, "-54:", true, false},
+      {ERR_THREADS_SETTING, "-54:", true, false}, {ERR_INPUT_NOT_TEXT, "-18:", true, false},
       {ERR_RUNS_OPEN, "-23:", true, false},       {ERR_INTERNAL, "-90:", false, false},
   };
   for (Language language : {Language::JAPANESE, Language::ENGLISH}) {
@@ -218,6 +218,72 @@ TEST(MessagesTest, TheRunsFolderAndAnUnexpectedErrorInEachFormAndLanguage) {
   EXPECT_EQ(linesOf(printed(internal, TextForm::UTF8, Language::ENGLISH))[1],
             "an unexpected error in qarvel (" + std::string(60, 'x') +
                 "…): please report it with the command you ran");
+}
+
+TEST(MessagesTest, AWorkbookOrAPdfIsRefusedWithWhatToDoInstead) {
+  Failure failure(ERR_INPUT_NOT_TEXT, "in.xlsx");
+  EXPECT_EQ(linesOf(printed(failure))[0], "-18:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x8C`\x8E\xAE\x83G\x83\x89\x81[[in.xlsx]");
+  EXPECT_EQ(printed(failure, TextForm::UTF8),
+            "-18:インプットファイル形式エラー[in.xlsx]\r\n"
+            "Excelのブック（.xlsx、.xls）は読めません。Excelで「名前を付けて保存」から"
+            "「CSV（コンマ区切り）」か「テキスト（タブ区切り）」で保存してから指定してください\r\n");
+  EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8, Language::ENGLISH))[1],
+            "an Excel workbook (.xlsx, .xls) cannot be read: save the sheet from Excel as "
+            "\"CSV (Comma delimited)\" or \"Text (Tab delimited)\" and give that file");
+  failure.inputKind = InputKind::PDF;
+  EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8))[1],
+            "PDFのファイルは読めません。表を作ったアプリから、CSVかタブ区切りのテキストで保存"
+            "してから指定してください");
+  EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8, Language::ENGLISH))[1],
+            "a PDF file cannot be read: save the table from the program that made it as CSV or "
+            "as tab-delimited text, and give that file");
+}
+
+// The notes of the keys that read nothing in `readings`, for the keys
+// `keyArguments` on the title "day\tcount\tprice\tname".
+std::string notes(const std::vector<std::string>& keyArguments, const KeyReadings& readings,
+                  TextForm form, Language language) {
+  std::vector<Argument> arguments = {{"in.txt", "in.txt", {}}, {"out.txt", "out.txt", {}}};
+  KeyTable keys;
+  for (const std::string& key : keyArguments) {
+    arguments.push_back({key, key, {}});
+    EXPECT_EQ(parseSortKey(key.c_str(), "day\tcount\tprice\tname", &keys), 0);
+  }
+  MemoryOutput out;
+  noteKeysThatReadNothing(arguments, keys, readings, out, form, language);
+  return out.bytes;
+}
+
+TEST(MessagesTest, AKeyThatReadNothingIsNamedWithAFieldItCouldNotRead) {
+  const std::vector<std::string> keys = {"sUname", "tUday", "lDcount", "dUprice"};
+  KeyReadings readings;
+  readings.noteRecord(0b0001);
+  readings.noteUnread(1, "2024\xE5\xB9\xB4\xE6\x9C\xAB");  // 2024年末
+  readings.noteUnread(2, std::string(100, 'n') + "\tx");  // cut short, no TAB shown
+  readings.noteRecord(0b1001);  // price read a value at last
+  EXPECT_EQ(notes(keys, readings, TextForm::UTF8, Language::ENGLISH),
+            "note: key \"tUday\" read no date in any record (one it could not read: "
+            "\"2024\xE5\xB9\xB4\xE6\x9C\xAB\"); the sort took no order from it\r\n"
+            "note: key \"lDcount\" read no number in any record (one it could not read: \"" +
+                std::string(60, 'n') + "\xE2\x80\xA6\"); the sort took no order from it\r\n");
+  KeyReadings day;
+  day.noteRecord(0);
+  day.noteUnread(0, "2024\xE5\xB9\xB4\xE6\x9C\xAB");
+  EXPECT_EQ(notes({"tUday"}, day, TextForm::UTF8, Language::JAPANESE),
+            "注意：キー「tUday」はどのレコードからも日付を読めませんでした（読めなかった例：「"
+            "2024年末」）。このキーでは並べ替えていません\r\n");
+  // Every field empty.
+  KeyReadings empty;
+  empty.noteRecord(0);
+  EXPECT_EQ(notes({"dUprice"}, empty, TextForm::UTF8, Language::JAPANESE),
+            "注意：キー「dUprice」のフィールドはすべて空でした。このキーでは並べ替えていません\r\n");
+  EXPECT_EQ(notes({"dUprice"}, empty, TextForm::UTF8, Language::ENGLISH),
+            "note: the fields of key \"dUprice\" are all empty; the sort took no order from it\r\n");
+  // No record, no note; a key that read, none either.
+  EXPECT_EQ(notes({"tUday"}, KeyReadings(), TextForm::UTF8, Language::ENGLISH), "");
+  KeyReadings read;
+  read.noteRecord(0b1);
+  EXPECT_EQ(notes({"tUday"}, read, TextForm::UTF8, Language::ENGLISH), "");
 }
 
 TEST(MessagesTest, AKeyAtFaultIsNamedWithWhatWasWrong) {

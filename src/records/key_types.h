@@ -127,10 +127,12 @@ struct TextKey {
   static size_t size(const unsigned char* value) {
     return std::strlen(reinterpret_cast<const char*>(value)) + 1;
   }
-  static void take(const char* line, int32_t field, unsigned char*& out) {
+  // Takes field `field` of `line`; true: a text is always a value.
+  static bool take(const char* line, int32_t field, unsigned char*& out) {
     char text[kFieldTextMax + 1];
     FieldText(line, text, field);
     store(text, out);
+    return true;
   }
   template <bool nanGreatest>
   static int32_t compare(const unsigned char*& a, const unsigned char*& b, bool descending) {
@@ -168,10 +170,12 @@ struct FixedWidthValue {
 // number FieldDouble reads, so every form a real key reads, its integer
 // part toward zero, clamped to 32 bits; NaN is 0.
 struct IntegerKey : FixedWidthValue<int32_t> {
-  static void take(const char* line, int32_t field, unsigned char*& out) {
+  // Takes field `field` of `line`; whether it held a number.
+  static bool take(const char* line, int32_t field, unsigned char*& out) {
     double value;
-    FieldDouble(line, &value, field);
+    const int32_t result = FieldDouble(line, &value, field);
     store(integerPart(value), out);
+    return result == 0;
   }
   static int32_t integerPart(double value) {
     if (value != value) return 0;
@@ -194,10 +198,12 @@ struct IntegerKey : FixedWidthValue<int32_t> {
 // "d": a 64-bit IEEE 754 double, 8 bytes in the machine's order; -0 and +0
 // are equal.
 struct RealKey : FixedWidthValue<double> {
-  static void take(const char* line, int32_t field, unsigned char*& out) {
+  // Takes field `field` of `line`; whether it held a number.
+  static bool take(const char* line, int32_t field, unsigned char*& out) {
     double value;
-    FieldDouble(line, &value, field);
+    const int32_t result = FieldDouble(line, &value, field);
     store(value, out);
+    return result == 0;
   }
   template <bool nanGreatest>
   static int32_t compare(const unsigned char*& a, const unsigned char*& b, bool descending) {
@@ -227,13 +233,14 @@ struct RealKey : FixedWidthValue<double> {
 struct DateKey : FixedWidthValue<uint64_t> {
   static constexpr uint64_t kUnreadable = ~uint64_t{0};  // no reading reaches it
 
-  static void take(const char* line, int32_t field, unsigned char*& out) {
+  // Takes field `field` of `line`; whether it held a date or time.
+  static bool take(const char* line, int32_t field, unsigned char*& out) {
     char text[kFieldTextMax + 1];
     FieldText(line, text, field);
     int64_t micros;
-    store(readDateTime(text, &micros) ? static_cast<uint64_t>(micros) ^ (uint64_t{1} << 63)
-                                      : kUnreadable,
-          out);
+    const bool read = readDateTime(text, &micros);
+    store(read ? static_cast<uint64_t>(micros) ^ (uint64_t{1} << 63) : kUnreadable, out);
+    return read;
   }
   template <bool nanGreatest>
   static int32_t compare(const unsigned char*& a, const unsigned char*& b, bool descending) {

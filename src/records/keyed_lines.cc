@@ -1,5 +1,6 @@
 #include "records/keyed_lines.h"
 
+#include <bit>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +13,43 @@
 
 namespace qarvel {
 
-size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values) {
+void KeyReadings::noteUnread(int32_t k, std::string_view field) {
+  if ((wanting() >> k & 1) == 0) return;
+  if (field.find_first_not_of(" \t") == std::string_view::npos) return;
+  unread_[k].assign(field.substr(0, kFieldKept));
+  kept_ |= uint32_t{1} << k;
+}
+
+void KeyReadings::merge(const KeyReadings& later) {
+  for (int32_t k = 0; k < KeyTable::kMaxKeys; ++k) {
+    if ((later.kept_ >> k & 1) != 0) noteUnread(k, later.unread_[k]);
+  }
+  read_ |= later.read_;
+  sawRecords_ = sawRecords_ || later.sawRecords_;
+}
+
+size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values,
+                     KeyReadings* readings) {
   unsigned char* out = values;
-  for (const SortKey& key : keys) {
-    forKeyType(key, [&](auto type) { type.take(line, key.fieldNumber, out); });
+  uint32_t got = 0;
+  for (int32_t k = 0; k < keys.keyCount(); ++k) {
+    const SortKey& key = keys[k];
+    forKeyType(key, [&](auto type) {
+      got |= uint32_t{type.take(line, key.fieldNumber, out)} << k;
+    });
+  }
+  if (readings != nullptr) {
+    readings->noteRecord(got);
+    // The fields that gave nothing, looked at again only while their key
+    // wants one.
+    const uint32_t all = (uint32_t{1} << keys.keyCount()) - 1;
+    for (uint32_t wanted = ~got & readings->wanting() & all; wanted != 0;
+         wanted &= wanted - 1) {
+      const int32_t k = std::countr_zero(wanted);
+      char text[kFieldTextMax + 1];
+      FieldText(line, text, keys[k].fieldNumber);
+      readings->noteUnread(k, text);
+    }
   }
   return static_cast<size_t>(out - values);
 }
@@ -32,16 +66,22 @@ char* FieldScratch::room(size_t n) {
 }
 
 Status takeFieldValues(const KeyTable& keys, std::string_view record, const FieldEnd* ends,
-                       size_t count, FieldScratch& scratch, unsigned char* values, size_t* size) {
+                       size_t count, FieldScratch& scratch, unsigned char* values, size_t* size,
+                       KeyReadings* readings) {
   // A line of one field has no field 2: the operations' value for a
   // missing field.
   constexpr const char* kNoFields = "";
   constexpr int32_t kMissing = 2;
   unsigned char* out = values;
-  for (const SortKey& key : keys) {
+  uint32_t got = 0;
+  for (int32_t k = 0; k < keys.keyCount(); ++k) {
+    const SortKey& key = keys[k];
+    const uint32_t bit = uint32_t{1} << k;
     Field field;
     if (!fieldAt(record, ends, count, key.fieldNumber, &field)) {
-      forKeyType(key, [&](auto type) { type.take(kNoFields, kMissing, out); });
+      forKeyType(key, [&](auto type) {
+        if (type.take(kNoFields, kMissing, out)) got |= bit;
+      });
       continue;
     }
     bool tabs = false;
@@ -52,14 +92,22 @@ Status takeFieldValues(const KeyTable& keys, std::string_view record, const Fiel
       char text[kFieldTextMax + 1];
       text[unquote(field, text, kFieldTextMax, '\t', &tabs)] = '\0';
       TextKey::store(text, out);
+      got |= bit;
       continue;
     }
     // The unquoted text is no longer than the field's bytes.
     char* text = scratch.room(field.raw.size() + 1);
     if (text == nullptr) return ERR_LOAD_MEMORY;
     text[unquote(field, text, field.raw.size(), ' ', &tabs)] = '\0';
-    forKeyType(key, [&](auto type) { type.take(text, 1, out); });
+    forKeyType(key, [&](auto type) {
+      if (type.take(text, 1, out)) {
+        got |= bit;
+      } else if (readings != nullptr) {
+        readings->noteUnread(k, text);
+      }
+    });
   }
+  if (readings != nullptr) readings->noteRecord(got);
   *size = static_cast<size_t>(out - values);
   return SUCCESS;
 }
@@ -231,10 +279,12 @@ class BatchReader {
   size_t textSize_ = 0;
 };
 
-// Takes the values of `keys` from each line of `batch`. ERR_LOAD_MEMORY
-// when memory for them cannot be had.
+// Takes the values of `keys` from each line of `batch`, noting what they
+// gave in `readings` where given. ERR_LOAD_MEMORY when memory for them
+// cannot be had.
 Status takeValues(Batch& batch, const KeyTable& keys, FieldScratch& scratch,
-                  const TextInput& in, uint64_t total, Progress& progress) {
+                  const TextInput& in, uint64_t total, Progress& progress,
+                  KeyReadings* readings) {
   for (size_t i = 0; i < batch.lines.size(); ++i) {
     LineSpan& line = batch.lines[i];
     progress.report(Stage::READING, in.progressAt(line.offset), total);
@@ -243,10 +293,10 @@ Status takeValues(Batch& batch, const KeyTable& keys, FieldScratch& scratch,
     if (room == nullptr) return ERR_LOAD_MEMORY;
     line.valuesStart = start;
     if (line.endsStart == kWhole) {
-      line.valueSize = takeKeyValues(keys, batch.textOf(line), room);
+      line.valueSize = takeKeyValues(keys, batch.textOf(line), room, readings);
     } else if (Status status = takeFieldValues(
                    keys, {batch.textOf(line), line.textSize}, batch.ends.data() + line.endsStart,
-                   line.endCount, scratch, room, &line.valueSize)) {
+                   line.endCount, scratch, room, &line.valueSize, readings)) {
       return status;
     }
     batch.values.truncate(start + line.valueSize);
@@ -275,8 +325,10 @@ class Pipeline {
   Pipeline(TextInput& in, const KeyTable& keys, const KeyedLineSink& sink)
       : reader_(in), keys_(keys), sink_(sink) {}
 
-  // The calling thread's part: values for each batch read, in turn.
-  Status takeAllValues(const TextInput& in, uint64_t total, Progress& progress) {
+  // The calling thread's part: values for each batch read, in turn, and
+  // what they gave, in `readings` where given.
+  Status takeAllValues(const TextInput& in, uint64_t total, Progress& progress,
+                       KeyReadings* readings) {
     for (size_t next = 0;; next = (next + 1) % kBatches) {
       Batch& batch = batches_[next];
       {
@@ -284,7 +336,7 @@ class Pipeline {
         changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
         if (stopped_) return SUCCESS;
       }
-      const Status status = takeValues(batch, keys_, scratch_, in, total, progress);
+      const Status status = takeValues(batch, keys_, scratch_, in, total, progress, readings);
       std::lock_guard<std::mutex> lock(mutex_);
       if (status != SUCCESS) return stop(status);
       batch.state = Batch::State::VALUED;
@@ -382,13 +434,15 @@ class Pipeline {
 
 // The same work on one thread, a batch at a time.
 Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t total,
-                          Progress& progress, const KeyedLineSink& sink) {
+                          Progress& progress, const KeyedLineSink& sink, KeyReadings* readings) {
   BatchReader reader(in);
   Batch batch;
   FieldScratch scratch;
   for (;;) {
     reader.fill(batch);
-    if (Status status = takeValues(batch, keys, scratch, in, total, progress)) return status;
+    if (Status status = takeValues(batch, keys, scratch, in, total, progress, readings)) {
+      return status;
+    }
     if (Status status = handOn(batch, sink)) return status;
     if (batch.last) return SUCCESS;
     batch.clear();
@@ -410,7 +464,7 @@ uint64_t batchesRoom() {
 }
 
 Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
-                      const KeyedLineSink& sink) {
+                      const KeyedLineSink& sink, KeyReadings* readings) {
   const uint64_t total = in.progressTotal();
   Pipeline pipeline(in, keys, sink);
   Thread reading;
@@ -425,10 +479,12 @@ Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
         return status;
       })) {
     // No second thread: all is done here.
-    return readKeyedLinesHere(in, keys, total, progress, sink);
+    return readKeyedLinesHere(in, keys, total, progress, sink, readings);
   }
   // Likewise here, so that the reading thread is never left waiting.
-  const Status valued = runCatching([&] { return pipeline.takeAllValues(in, total, progress); });
+  // The values, and so what they gave, are taken on this thread alone.
+  const Status valued =
+      runCatching([&] { return pipeline.takeAllValues(in, total, progress, readings); });
   if (valued != SUCCESS) pipeline.fail(valued);
   reading.join();
   return valued != SUCCESS ? valued : pipeline.status();

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "keys/keys.h"
@@ -19,12 +20,62 @@
 
 namespace qarvel {
 
+// What loading saw of the fields of a run's keys: for each key whether
+// any record's field gave it a value (a text key's always does; a number
+// or date key's where the field holds a number or date), and the first
+// field that gave none and is not blank. Noting what a record gave costs
+// an OR; a field is looked at again only while its key has read nothing
+// and no such field has been seen.
+class KeyReadings {
+ public:
+  // The most bytes kept of a field that gave no value.
+  static constexpr size_t kFieldKept = 200;
+
+  // Whether any record was noted.
+  bool sawRecords() const { return sawRecords_; }
+
+  // Whether key `k` read a value from some record.
+  bool readAny(int32_t k) const { return (read_ >> k & 1) != 0; }
+
+  // The first field of key `k` that gave no value and is not blank, its
+  // first kFieldKept bytes (a character may be cut at the end); empty
+  // where there was none.
+  std::string_view unreadField(int32_t k) const { return unread_[k]; }
+
+  // Notes a record: bit k of `got` set where key k read a value from it.
+  void noteRecord(uint32_t got) {
+    read_ |= got;
+    sawRecords_ = true;
+  }
+
+  // The keys, as bits, that still want a field that gave no value: those
+  // that have read nothing and kept no such field.
+  uint32_t wanting() const { return ~(read_ | kept_); }
+
+  // Keeps `field`, which gave key `k` no value, where it is not blank and
+  // the key wants one.
+  void noteUnread(int32_t k, std::string_view field);
+
+  // Takes in what `later` saw of the records that follow these (loading
+  // on more than one thread): a value read by either counts, and the
+  // first field kept, in input order.
+  void merge(const KeyReadings& later);
+
+ private:
+  uint32_t read_ = 0;  // bit k: key k read a value
+  uint32_t kept_ = 0;  // bit k: unread_[k] holds a field
+  bool sawRecords_ = false;
+  std::string unread_[KeyTable::kMaxKeys];
+};
+
 // Takes the values of `keys` from `line` (a tab-separated data line
 // without quoted fields, NUL-terminated) into `values` (room for
 // kMaxKeyValuesBytes) and returns the number of bytes they take: the
 // field operations read each field of the line. A text key holds the
-// first 49 bytes of its field.
-size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values);
+// first 49 bytes of its field. Notes what the line's fields gave in
+// `readings`, where given.
+size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values,
+                     KeyReadings* readings = nullptr);
 
 // Whether the field operations take `record`'s values from the record
 // whole: a tab-separated record with no quoted field (`quoted` false).
@@ -57,9 +108,11 @@ class FieldScratch {
 // take for a field's end) made a blank, which reads the same number. A
 // text key takes the unquoted text's first 999 bytes here, TABs and all:
 // what the text operation gives for such a line, where it holds no TAB.
-// Returns 0, or ERR_LOAD_MEMORY when `scratch` cannot grow.
+// Notes what the fields gave in `readings`, where given. Returns 0, or
+// ERR_LOAD_MEMORY when `scratch` cannot grow.
 Status takeFieldValues(const KeyTable& keys, std::string_view record, const FieldEnd* ends,
-                       size_t count, FieldScratch& scratch, unsigned char* values, size_t* size);
+                       size_t count, FieldScratch& scratch, unsigned char* values, size_t* size,
+                       KeyReadings* readings = nullptr);
 
 // A data record whose text is not empty, and its key values.
 struct KeyedLine {
@@ -87,9 +140,10 @@ uint64_t batchesRoom();
 // The field operations are called on the calling thread only. Reading
 // `in` and calling `sink` happen on a second thread, a few thousand lines
 // ahead and behind, where one can be had; else here, line by line. Reports
-// how far it is to `progress`, on the calling thread.
+// how far it is to `progress`, on the calling thread. Notes what each
+// key's fields gave in `readings`, where given.
 Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
-                      const KeyedLineSink& sink);
+                      const KeyedLineSink& sink, KeyReadings* readings = nullptr);
 
 }  // namespace qarvel
 

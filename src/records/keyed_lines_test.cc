@@ -220,3 +220,98 @@ TEST(ReadKeyedLinesTest, ASinksFailureEndsTheReadingWithItsStatus) {
 
 }  // namespace
 }  // namespace qarvel
+
+namespace qarvel {
+namespace {
+
+// What loading `body`, after the title "t,l,d,s" (its separator
+// `separator`), by a key of each type on those fields, saw of them; the
+// commas of `body` are that separator too.
+KeyReadings readingsOf(std::string body, char separator) {
+  for (char& c : body) {
+    if (c == ',') c = separator;
+  }
+  std::string title = "t,l,d,s\n";
+  for (char& c : title) {
+    if (c == ',') c = separator;
+  }
+  testing::MemoryFile file(title + body);
+  TextInput in(file, Dialect{separator, true});
+  LineBuffer line;
+  in.readRecord(line);
+  KeyTable keys;
+  for (const char* key : {"tUt", "lUl", "dDd", "sUs"}) {
+    EXPECT_EQ(parseSortKey(key, "t\tl\td\ts", &keys), 0);
+  }
+  KeyReadings readings;
+  EXPECT_EQ(readKeyedLines(in, keys, quiet, [](const KeyedLine&) { return SUCCESS; }, &readings),
+            0);
+  return readings;
+}
+
+std::string repeated(const std::string& line, int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += line;
+  return lines;
+}
+
+TEST(KeyReadingsTest, TellWhichKeysReadNothingAndTheFirstFieldThatGaveNothing) {
+  const std::string longText(500, 'x');
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> unread;  // of t, l, d: "*" for a key that read a value
+  };
+  const std::vector<Case> cases = {
+      {"every key reads", "2024/4/1,1,2.5,a\n", {"*", "*", "*"}},
+      {"texts where numbers and dates belong", "next month,abc,x1,a\nsoon,def,y2,b\n",
+       {"next month", "abc", "x1"}},
+      {"empty and blank fields before the first with text",
+       ",,,a\n  , , ,b\nlater,one,two,c\n", {"later", "one", "two"}},
+      {"every field empty, blank or missing", ",,,a\n\n,,\n \n", {"", "", ""}},
+      {"a value after thousands of fields that gave none",
+       repeated("no,no,no,a\n", 5000) + "2024/4/1,7,0.5,b\n", {"*", "*", "*"}},
+      {"a value in the first record, then none", "2024/4/1,7,0.5,a\n" + repeated("no,no,no,b\n", 3),
+       {"*", "*", "*"}},
+      {"a long field, kept cut short", longText + "," + longText + ",1,a\n",
+       {longText.substr(0, KeyReadings::kFieldKept), longText.substr(0, KeyReadings::kFieldKept),
+        "*"}},
+  };
+  for (const Case& c : cases) {
+    for (char separator : {'\t', ','}) {
+      SCOPED_TRACE(std::string(c.name) + (separator == ',' ? ", comma-separated" : ""));
+      const KeyReadings readings = readingsOf(c.body, separator);
+      EXPECT_TRUE(readings.sawRecords());
+      for (int32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(readings.readAny(k), c.unread[k] == "*");
+        if (c.unread[k] != "*") EXPECT_EQ(readings.unreadField(k), c.unread[k]);
+      }
+      EXPECT_TRUE(readings.readAny(3));  // a text key always reads
+    }
+  }
+  EXPECT_FALSE(readingsOf("", '\t').sawRecords());
+  EXPECT_FALSE(readingsOf("\n\n", ',').sawRecords());
+}
+
+TEST(KeyReadingsTest, MergeKeepsTheEarlierFieldAndAnyValueRead) {
+  KeyReadings earlier;
+  earlier.noteRecord(0b001);
+  earlier.noteUnread(1, "first");
+  KeyReadings later;
+  later.noteRecord(0b100);
+  later.noteUnread(1, "second");
+  later.noteUnread(2, "late");
+  earlier.merge(later);
+  EXPECT_TRUE(earlier.readAny(0));
+  EXPECT_FALSE(earlier.readAny(1));
+  EXPECT_EQ(earlier.unreadField(1), "first");
+  EXPECT_TRUE(earlier.readAny(2));
+  KeyReadings none;
+  none.merge(earlier);
+  EXPECT_TRUE(none.sawRecords());
+  EXPECT_EQ(none.unreadField(1), "first");
+}
+
+}  // namespace
+}  // namespace qarvel

@@ -40,12 +40,15 @@ size_t mostRecords(std::string_view bytes) {
 }
 
 Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,
-                   Progress& progress) {
-  return readKeyedLines(in, keys, progress, [&](const KeyedLine& line) {
-    return records->add(line.offset, line.values, line.valueSize, keys, line.spansLines)
-               ? SUCCESS
-               : ERR_LOAD_MEMORY;
-  });
+                   Progress& progress, KeyReadings* readings) {
+  return readKeyedLines(
+      in, keys, progress,
+      [&](const KeyedLine& line) {
+        return records->add(line.offset, line.values, line.valueSize, keys, line.spansLines)
+                   ? SUCCESS
+                   : ERR_LOAD_MEMORY;
+      },
+      readings);
 }
 
 }  // namespace qarvel

@@ -105,8 +105,9 @@ size_t mostRecords(std::string_view bytes);
 // however long it is, taking the values of `keys`. Returns 0;
 // ERR_READ on a read error; ERR_LOAD_MEMORY when the memory for a
 // line or a record cannot be had. Reports how far it is to `progress`.
+// Notes what each key's fields gave in `readings`, where given.
 Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,
-                   Progress& progress);
+                   Progress& progress, KeyReadings* readings = nullptr);
 
 }  // namespace qarvel
 

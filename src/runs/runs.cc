@@ -370,7 +370,7 @@ RunSet::RunSet(const KeyTable& keys, uint64_t budget, std::string folder, size_t
 
 RunSet::~RunSet() = default;
 
-Status RunSet::load(TextInput& in, Progress& progress) {
+Status RunSet::load(TextInput& in, Progress& progress, KeyReadings* readings) {
   Chunk chunk;
   // Half the budget for the records' bytes, half for their entries; a
   // chunk is full when either is, or when one line alone is larger. Both
@@ -406,7 +406,7 @@ Status RunSet::load(TextInput& in, Progress& progress) {
     std::memcpy(blob + headerSize, packer.bytes(), packer.size());
     std::memcpy(blob + headerSize + packer.size(), line.text.data(), textSize);
     return chunk.records.add(at, line.values, line.valueSize, keys_) ? SUCCESS : ERR_LOAD_MEMORY;
-  });
+  }, readings);
   if (read != SUCCESS) return read;
   return chunk.records.recordCount() > 0 ? writeRun(chunk) : SUCCESS;
 }

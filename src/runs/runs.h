@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "reading/text_input.h"
 #include "progress/progress.h"
+#include "records/keyed_lines.h"
 #include "status/status.h"
 
 namespace qarvel {
@@ -49,8 +50,9 @@ class RunSet {
   // writing one fails (a full disk); where a write behind throws,
   // ERR_LOAD_MEMORY or ERR_INTERNAL. The system's reason for a failure is
   // the calling thread's lastSystemFailure(). Reports how far it is to
-  // `progress`.
-  Status load(TextInput& in, Progress& progress);
+  // `progress`. Notes what each key's fields gave in `readings`, where
+  // given.
+  Status load(TextInput& in, Progress& progress, KeyReadings* readings = nullptr);
 
   // Writes `title`, then the text of every record's line in order, each
   // followed by CR LF, to `out`. Returns 0; ERR_OUTPUT_WRITE when a write

@@ -16,6 +16,7 @@ enum Status : int32_t {
   ERR_INPUT_OPEN = -11,     // the input cannot be opened
   ERR_TITLE_LINE = -12,     // no title line
   ERR_INPUT_ENCODING = -17, // UTF-16 input of an odd number of bytes
+  ERR_INPUT_NOT_TEXT = -18, // a workbook or a PDF, not text
   ERR_LOAD_MEMORY = -13,    // no memory for a line and its record
   ERR_READ = -14,           // the input, or a run file, cannot be read
   ERR_OUTPUT_EXISTS = -16,  // something stands at the output path

@@ -62,6 +62,7 @@ def status_line(code, path=""):
         -11: "-11:インプットファイルオープンエラー[{path}]\n",
         -12: "{code}:タイトル行チェックエラー\n",
         -17: "-17:インプットファイル文字コードエラー[{path}]\n",
+        -18: "-18:インプットファイル形式エラー[{path}]\n",
         -31: "{code}:ソート引数チェックエラー\n",
         -32: "{code}:ソート引数チェックエラー\n",
         -33: "{code}:ソート引数チェックエラー\n",
@@ -129,7 +130,10 @@ class QarvelCase(unittest.TestCase):
         with open(self.path(name), "rb") as f:
             return f.read()
 
-    def run_qarvel(self, *args, preexec_fn=None, env=None):
+    def run_qarvel(self, *args, preexec_fn=None, env=None, notes=False):
+        """Runs the tool; returns its status and standard output, and keeps
+        standard error in last_stderr. A native run writes nothing to
+        standard error unless `notes` (a key that read nothing)."""
         command = PREFIX + [QARVEL] + list(args)
         env = dict(os.environ, **(env or {}))
         if PREFIX:
@@ -145,7 +149,8 @@ class QarvelCase(unittest.TestCase):
         else:
             status, stdout, stderr = under_emulator.run_once(
                 command, self.dir, env, 300, preexec_fn)
-            self.assertEqual(stderr, b"", "nothing goes to stderr")
+            if not notes:
+                self.assertEqual(stderr, b"", "nothing goes to stderr")
         self.last_stderr = stderr
         return status, stdout
 
@@ -843,6 +848,11 @@ class Messages(QarvelCase):
          [], "NULバイトで始まり", "starts with a NUL byte"),
         ("old Mac line ends", -12, b"id\tcity\r1\tx\r2\ty\r", ["sUid"], {}, "",
          [b"CR"], "古いMacの形式", "end in CR alone"),
+        ("an Excel workbook", -18, b"PK\x03\x04\x14\x00\x06\x00" + b"\x00" * 22 + b"[Content_Types].xml",
+         ["sUk"], {}, "in.txt", [b".xlsx", b".xls"], "Excelのブック（.xlsx、.xls）は読めません",
+         "an Excel workbook (.xlsx, .xls) cannot be read"),
+        ("a PDF", -18, b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n", ["sUk"], {}, "in.txt",
+         [b"CSV"], "PDFのファイルは読めません", "a PDF file cannot be read"),
         ("UTF-16 of an odd length", -17, b"\xff\xfek\x00\n\x00b", ["sUk"], {}, "in.txt",
          [b"7"], "奇数です（7バイト）", "this one has 7"),
         ("a field that is not there", -31, TITLE, ["sUtown"], {}, "",
@@ -941,6 +951,83 @@ class Messages(QarvelCase):
                 _, redirected = self.run_qarvel(*args, env=dict(env, **utf8))
                 _, shown, _ = self.run_on_terminal(args, dict(env, **utf8))
                 self.assertEqual(shown.decode("utf-8"), redirected.decode("cp932"))
+
+
+class NotText(QarvelCase):
+    """A workbook or a PDF given as the input is refused by its first
+    bytes, whatever its name and whatever follows them; a text that merely
+    starts alike is sorted."""
+
+    WORKBOOKS = [
+        ("in.xlsx", b"PK\x03\x04\x14\x00\x06\x00\x08\x00" + b"\x00" * 20 + b"[Content_Types].xml"),
+        ("in.xls", b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\x00" * 504),
+        ("in.csv", b"PK\x03\x04" + b"k\r\nb\r\na\r\n"),
+        ("in.txt", b"%PDF-1.7\nk\nb\na\n"),
+    ]
+
+    def test_refused_before_the_title_is_read(self):
+        # The title would name the field k, and a key on PK would fail as
+        # -31: the file is refused before either.
+        for name, data in self.WORKBOOKS:
+            with self.subTest(name):
+                self.write(name, data)
+                self.assert_fails(-18, name, name, "out.txt", "sUPK",
+                                  env={"LC_ALL": "en_US.UTF-8"})
+                self.assertFalse(os.path.exists(self.path("out.txt")))
+
+    def test_text_that_starts_alike_is_text(self):
+        for field in ["PK", "PKG", "%PDF"]:
+            with self.subTest(field):
+                title = field.encode() + b"\tname\r\n"
+                self.assertEqual(self.sort(title + b"2\tb\r\n1\ta\r\n", "lU" + field),
+                                 title + b"1\ta\r\n2\tb\r\n")
+
+
+class KeysThatReadNothing(QarvelCase):
+    """A date or number key that read no value in any record leaves the
+    run standing (status 0), and a note on standard error names it and
+    shows a field it could not read, in memory and in runs on disk alike."""
+
+    def run_with_notes(self, data, keys, env):
+        self.write("in.txt", data)
+        self.remove("out.txt")
+        status, out = self.run_qarvel("in.txt", "out.txt", *keys, env=env, notes=True)
+        self.assertEqual((status, out), (0, b""), self.last_stderr)
+        return self.read("out.txt"), self.last_stderr
+
+    def test_the_note_names_the_key_and_a_field(self):
+        # UTF-8, so that the field shows as it is on a POSIX terminal.
+        rows = ["%d\t\t2024年%d月末\t東京%d" % (i % 97, i % 12 + 1, i) for i in range(20000)]
+        data = ("番号\t金額\t入社日\t支店\r\n" + "".join(r + "\r\n" for r in rows)).encode()
+        expected = sorted(rows, key=lambda r: int(r.split("\t")[0]))
+        english = {"LC_ALL": "en_US.UTF-8"}
+        for memory in ["", "256K"]:  # in memory, and in runs
+            with self.subTest(memory=memory):
+                env = dict(english, QARVEL_MEMORY=memory) if memory else english
+                out, err = self.run_with_notes(data, ["tU入社日", "dD金額", "lU番号"], env)
+                self.assertEqual(out.decode().split("\r\n")[1:-1], expected)
+                self.assertIn('note: key "tU入社日" read no date in any record (one it could '
+                              'not read: "2024年1月末"); the sort took no order from it\r\n'
+                              .encode(), err)
+                self.assertIn(b'note: the fields of key "dD\xe9\x87\x91\xe9\xa1\x8d" are all '
+                              b'empty; the sort took no order from it\r\n', err)
+                self.assertNotIn("番号".encode(), err)
+        _, err = self.run_with_notes(data, ["tU入社日"], {"LC_ALL": "ja_JP.UTF-8"})
+        self.assertIn("注意：キー「tU入社日」はどのレコードからも日付を読めませんでした（読めなかった"
+                      "例：「2024年1月末」）。このキーでは並べ替えていません\r\n".encode(), err)
+
+    def test_an_integer_key_over_a_text_column(self):
+        data = b"code\tname\r\nB-2\tx\r\nA-1\ty\r\n"
+        out, err = self.run_with_notes(data, ["lUcode"], {"LC_ALL": "en_US.UTF-8"})
+        self.assertEqual(out, data)
+        self.assertIn(b'note: key "lUcode" read no number in any record (one it could not read: '
+                      b'"B-2")', err)
+
+    def test_no_note_where_a_key_reads_a_value_or_there_are_no_records(self):
+        for data in [b"d\tname\r\nsoon\ta\r\n2024/4\tb\r\n", b"d\tname\r\n"]:
+            with self.subTest(data):
+                out, err = self.run_with_notes(data, ["tDd"], {"LC_ALL": "en_US.UTF-8"})
+                self.assertNotIn(b"note", err)
 
 
 class Progress(QarvelCase):
