@@ -365,6 +365,49 @@ constexpr Words kListSeparatorWords = {
      "、"},
     ", "};
 
+// The words of a key that names no field but is near one (Failure::Miss),
+// and the mark that shows a line break in a heading (U+2193, 81 AB in
+// Shift_JIS).
+constexpr Text kLineBreakMark = {"\x81\xAB", "↓"};
+constexpr Words kKeyFieldBlankWords = {
+    {"%n\x94\xD4\x96\xDA\x82\xCC\x88\xF8\x90\x94\x81u%a\x81v\x81" "F\x83^\x83" "C"
+     "\x83g\x83\x8B\x8Ds\x82\xC9\x83t\x83" "B\x81[\x83\x8B\x83h\x81u%f\x81v\x82\xAA"
+     "\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\x81u%m\x81v\x82\xCC\x82\xB1"
+     "\x82\xC6\x82\xC5\x82\xB7\x82\xA9\x81i\x8B\xF3\x94\x92\x82\xAA\x88\xE1\x82\xA2"
+     "\x82\xDC\x82\xB7\x81j\x81" "B\x8C\xA9\x8Fo\x82\xB5\x82\xC6\x93\xAF\x82\xB6\x8B"
+     "\xF3\x94\x92\x82\xF0\x93\xFC\x82\xEA\x82\xC4\x83L\x81[\x91S\x91\xCC\x82\xF0\""
+     "\"\x82\xC5\x88\xCD\x82\xDE\x82\xA9\x81" "A\x83V\x81[\x83g\x82\xCC\x8C\xA9\x8Fo"
+     "\x82\xB5\x82\xF0\x92\xBC\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2",
+     "%n番目の引数「%a」：タイトル行にフィールド「%f」がありません。「%"
+     "m」のことですか（空白が違います）。見出しと同じ空白を入れてキー全体を"
+     "\"\"で囲むか、シートの見出しを直してください"},
+    "argument %n, \"%a\": the title line has no field \"%f\"; did you mean "
+    "\"%m\" (it differs in blanks)? type the heading's blanks, the whole key "
+    "in double quotes, or change the heading in the sheet"};
+constexpr Words kKeyNameApartWords = {
+    {"%n\x94\xD4\x96\xDA\x82\xCC\x88\xF8\x90\x94\x81u%a\x81v\x82\xC9\x83t\x83" "B"
+     "\x81[\x83\x8B\x83h\x96\xBC\x82\xAA\x82\xC8\x82\xAD\x81" "A\x8E\x9F\x82\xCC\x88"
+     "\xF8\x90\x94\x82\xAA\x81u%f\x81v\x82\xC5\x82\xB7\x81" "B\x8C^\x82\xC6\x8F\x87"
+     "\x8F\x98\x82\xCC\x95\xB6\x8E\x9A\x82\xCC\x82\xA0\x82\xC6\x82\xC9\x8B\xF3\x94"
+     "\x92\x82\xF0\x93\xFC\x82\xEA\x82\xB8\x81u%a%f\x81v\x82\xC6\x8F\x91\x82\xAD\x82"
+     "\xA9\x81" "A\x83L\x81[\x91S\x91\xCC\x82\xF0\"\"\x82\xC5\x88\xCD\x82\xF1\x82"
+     "\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2",
+     "%n番目の引数「%a」にフィールド名がなく、次の引数が「%f」です。型と"
+     "順序の文字のあとに空白を入れず「%a%f」と書くか、キー全体を\"\"で"
+     "囲んでください"},
+    "argument %n, \"%a\", has no field name, and the next argument is \"%f\": "
+    "write the key with no blank after its letters (%a%f), or the whole key in "
+    "double quotes"};
+constexpr Words kKeyColumnWords = {
+    {"%n\x94\xD4\x96\xDA\x82\xCC\x88\xF8\x90\x94\x81u%a\x81v\x81" "F\x81u%f\x81v\x82"
+     "\xCC\x97\xF1\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "B\x83^\x83"
+     "C\x83g\x83\x8B\x8Ds\x82\xCC\x83t\x83" "B\x81[\x83\x8B\x83h\x82\xCD%k\x8C\xC2"
+     "\x82\xC5\x82\xB7\x81i#1\x82\xA9\x82\xE7#%k\x82\xDC\x82\xC5\x81j",
+     "%n番目の引数「%a」：「%f」の列はありません。タイトル行のフィールド"
+     "は%k個です（#1から#%kまで）"},
+    "argument %n, \"%a\": there is no column %f; the title line has %k fields "
+    "(#1 to #%k)"};
+
 // The message of each status. No default: a status without a message
 // does not compile.
 Text messageText(Status status) {
@@ -538,8 +581,10 @@ class Printer {
   }
 
   // Appends `text` (in the printer's form), at most `most` bytes of it in
-  // whole characters and an ellipsis where it is cut; a control character
-  // shows as a blank, so that the line stays one.
+  // whole characters and an ellipsis where it is cut, so that the line
+  // stays one: a line break (LF, CR LF or CR) shows as kLineBreakMark, as a
+  // heading of two lines in its cell has one, and any other control
+  // character as a blank.
   void putCut(std::string_view text, size_t most) {
     size_t shown = 0;
     while (shown < text.size()) {
@@ -550,7 +595,12 @@ class Printer {
       }
       for (size_t i = shown; i < shown + length; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        put(byte < 0x20 || byte == 0x7F ? ' ' : text[i]);
+        if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (byte == '\r' || byte == '\n') {
+          putText(kLineBreakMark);
+        } else {
+          put(byte < 0x20 || byte == 0x7F ? ' ' : text[i]);
+        }
       }
       shown += length;
     }
@@ -678,11 +728,23 @@ void explain(const Failure& failure, Language language, Printer& printer) {
     return printer.line(failure.badLetter == 0 ? kKeyTypeWords : kKeyOrderWords, language,
                         values);
   }
-  values.name = argument.size() > 2 ? argument.substr(2) : std::string_view();
+  KeyLetters letters;
+  values.name = readKeyLetters(argument, &letters) == SUCCESS ? argument.substr(letters.nameStart)
+                                                               : std::string_view();
   values.title = failure.title;
+  using Miss = Failure::Miss;
+  if (failure.miss == Miss::NAME_APART) {
+    values.name = failure.nextArgument;
+    return printer.line(kKeyNameApartWords, language, values);
+  }
+  if (failure.miss == Miss::PAST_TITLE && failure.title != nullptr) {
+    values.limit = static_cast<int64_t>(failure.title->size());
+    return printer.line(kKeyColumnWords, language, values);
+  }
   if (failure.likeField && failure.title != nullptr) {
     values.like = (*failure.title)[*failure.likeField];
-    return printer.line(kKeyFieldLikeWords, language, values);
+    return printer.line(failure.miss == Miss::BLANKS ? kKeyFieldBlankWords : kKeyFieldLikeWords,
+                        language, values);
   }
   static const TitleFields kNoFields;
   if (values.title == nullptr) values.title = &kNoFields;
@@ -708,9 +770,44 @@ Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t
   failure.badLetter = badLetter;
   failure.title = &title;
   const Argument& key = arguments[index];
-  for (const std::optional<std::string>& form : {std::optional(key.text), key.otherText}) {
-    if (!failure.likeField && form && form->size() >= 2) {
-      failure.likeField = likeNamedField(title, std::string_view(*form).substr(2));
+  // The letter at fault as the message shows the argument: its path form,
+  // whose full-width letters may be longer than its text's.
+  KeyLetters letters;
+  if (status == ERR_KEY_FORMAT) readKeyLetters(key.path, &letters, &failure.badLetter);
+  if (status != ERR_KEY_FIELD) return failure;
+
+  // The name in each form the argument has.
+  std::vector<std::string_view> names;
+  for (const std::string* form : {&key.text, key.otherText ? &*key.otherText : nullptr}) {
+    if (form != nullptr && readKeyLetters(*form, &letters) == SUCCESS) {
+      names.push_back(std::string_view(*form).substr(letters.nameStart));
+    }
+  }
+  if (names.empty()) return failure;
+  using Miss = Failure::Miss;
+  if (columnNumberOf(names[0])) {
+    failure.miss = Miss::PAST_TITLE;
+    return failure;
+  }
+  for (auto [alike, miss] : {std::pair(&likeNamedField, Miss::CASE_OR_WIDTH),
+                             std::pair(&blankLikeField, Miss::BLANKS)}) {
+    for (std::string_view name : names) {
+      if (!failure.likeField) failure.likeField = alike(title, name);
+    }
+    if (failure.likeField) {
+      failure.miss = miss;
+      return failure;
+    }
+  }
+  // "sU 氏名" unquoted: the letters alone, and the name as the next
+  // argument.
+  if (withoutBlanks(names[0]).empty() && index + 1 < arguments.size()) {
+    const Argument& next = arguments[index + 1];
+    const std::optional<std::string_view> otherName =
+        next.otherText ? std::optional<std::string_view>(*next.otherText) : std::nullopt;
+    if (fieldNamed(title, next.text, otherName) != 0) {
+      failure.miss = Miss::NAME_APART;
+      failure.nextArgument = next.path;
     }
   }
   return failure;
