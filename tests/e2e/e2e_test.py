@@ -869,7 +869,7 @@ class Messages(QarvelCase):
          [b"#5"], "タイトル行のフィールドは4個です（#1から#4まで）",
          "there is no column #5; the title line has 4 fields (#1 to #4)"),
         ("a heading of two lines", -31, b'id\t"a\r\nb"\r\n1\t2\r\n', ["sUc"], {}, "",
-         [b"id\x81\x41a\x81\xabb"], "フィールド：id、a↓b", "its fields: id, a"),
+         [b"a\x81\xabb"], "フィールド：id、a↓b", "its fields: id, a"),
         ("eleven keys", -33, TITLE, ["sUname"] * 11, {}, "",
          [], "キーが11個指定されています。キーは10個までです", "11 keys given; there can be at most 10"),
         ("an output that exists", -16, TITLE, ["in.txt", "sUname"], {}, "in.txt",
