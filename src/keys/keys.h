@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,19 +105,58 @@ class TitleFields {
   std::vector<std::string> names_;
 };
 
-// Resolves key argument `argument` (type letter, order letter, field name)
-// against the fields of `title` and appends it to `keys`. Returns 0,
-// ERR_KEY_COUNT when `keys` is full, ERR_KEY_FORMAT for a bad letter (its
-// index in `argument`, 0 or 1, in `*badLetter` where given), or
-// ERR_KEY_FIELD when no title field equals the name. A failure leaves
-// `keys` untouched.
-//
-// The name is looked for in this order, the first field found winning:
-//  1. a field equal to it;
-//  2. a field equal to the name of `otherForm` (the same argument in other
-//     bytes, such as its UTF-8 form; null for none);
+// The type and order letters that start a key argument, and where its
+// field name starts. Each letter is ASCII, in either case, or its
+// full-width form (ｔ, Ｕ) in UTF-8 or Shift_JIS, as a Japanese input method
+// gives it: no other reading of such a letter is possible.
+struct KeyLetters {
+  KeyType type = KeyType::TEXT;
+  bool descending = false;
+  size_t nameStart = 0;  // the letters' length in bytes
+};
+
+// Reads the letters of `argument` into `*letters`. Returns 0, or
+// ERR_KEY_FORMAT where one is no type or order letter, with the byte index
+// in `argument` of the one at fault (its length where the argument ends
+// before it) in `*badLetter` where given.
+Status readKeyLetters(std::string_view argument, KeyLetters* letters,
+                      size_t* badLetter = nullptr);
+
+// The column `name` gives by its position, as spreadsheets count them:
+// "#3" is the third, from 1; blanks around it aside. None where the name is
+// not '#' and ASCII digits; a number past 4294967295 gives that number.
+std::optional<uint32_t> columnNumberOf(std::string_view name);
+
+// `name` without its blanks and line breaks: ASCII blanks and tabs, the
+// ideographic space (U+3000 in UTF-8, 81 40 in Shift_JIS), CR and LF. A
+// name may be UTF-8 or Shift_JIS.
+std::string withoutBlanks(std::string_view name);
+
+// The number of the field of `title` that the name `name` names, from 1,
+// or 0 for none. `otherName` is the same name in other bytes (such as its
+// UTF-8 form), where there is one. The first field found wins, looked for
+// in this order:
+//  1. a field equal to `name`;
+//  2. a field equal to `otherName`;
 //  3. where the title line starts with the UTF-8 byte-order mark, the first
-//     field without those three bytes, against each name as above.
+//     field without those three bytes, against each name as above;
+//  4. a field equal to a name but for blanks at either end of each, and
+//     but for the field's line breaks (a heading of two lines in its
+//     cell): each run of them, with the blanks beside it, matches a run of
+//     blanks in the name, or none ("入社年月日" and "入社 年月日" both name
+//     "入社<LF>年月日"). Never for a name of blanks alone;
+//  5. "#n" (columnNumberOf): field n, where the title has n fields.
+// So a heading that is literally "#2" is named by "#2", not field 2.
+int32_t fieldNamed(const TitleFields& title, std::string_view name,
+                   std::optional<std::string_view> otherName = std::nullopt);
+
+// Resolves key argument `argument` (type letter, order letter, field name:
+// readKeyLetters) against the fields of `title` (fieldNamed) and appends it
+// to `keys`. Returns 0, ERR_KEY_COUNT when `keys` is full, ERR_KEY_FORMAT
+// for a bad letter (its index in `argument` in `*badLetter` where given),
+// or ERR_KEY_FIELD when the name names no field. `otherForm` is the same
+// argument in other bytes (such as its UTF-8 form; null for none). A
+// failure leaves `keys` untouched.
 Status parseSortKey(const char* argument, const TitleFields& title, KeyTable* keys,
                     const char* otherForm = nullptr, size_t* badLetter = nullptr);
 

@@ -41,4 +41,13 @@ std::optional<size_t> likeNamedField(const TitleFields& title, std::string_view 
   return std::nullopt;
 }
 
+std::optional<size_t> blankLikeField(const TitleFields& title, std::string_view name) {
+  const std::string kept = withoutBlanks(name);
+  if (kept.empty()) return std::nullopt;
+  for (size_t f = 0; f < title.size(); ++f) {
+    if (title[f] != name && withoutBlanks(title[f]) == kept) return f;
+  }
+  return std::nullopt;
+}
+
 }  // namespace qarvel

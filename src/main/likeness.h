@@ -1,5 +1,5 @@
-// Field names that differ only in case or width: the name a user most
-// likely meant when a key names no field of the title line.
+// Field names that differ only in case or width, or in blanks: the name a
+// user most likely meant when a key names no field of the title line.
 #ifndef QARVEL_MAIN_LIKENESS_H_
 #define QARVEL_MAIN_LIKENESS_H_
 
@@ -23,6 +23,12 @@ std::string foldCaseAndWidth(std::string_view name);
 // (foldCaseAndWidth) but is not `name` itself; none when there is no
 // such field.
 std::optional<size_t> likeNamedField(const TitleFields& title, std::string_view name);
+
+// The index of the first field of `title` whose name is `name` once the
+// blanks and line breaks of both are taken out (withoutBlanks), but is not
+// `name` itself; none when there is no such field, or `name` is blanks
+// alone.
+std::optional<size_t> blankLikeField(const TitleFields& title, std::string_view name);
 
 }  // namespace qarvel
 

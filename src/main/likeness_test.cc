@@ -44,5 +44,17 @@ TEST(LikenessTest, TheFirstFieldAlikeButNotEqual) {
   EXPECT_EQ(likeNamedField(title, ""), std::nullopt);
 }
 
+TEST(LikenessTest, TheFirstFieldAlikeButForBlanks) {
+  const TitleFields title("id\tfirst name\tlast\xE3\x80\x80name\tlastname");
+  EXPECT_EQ(blankLikeField(title, "firstname"), 1u);
+  EXPECT_EQ(blankLikeField(title, "first  name"), 1u);
+  EXPECT_EQ(blankLikeField(title, "last name"), 2u);
+  EXPECT_EQ(blankLikeField(title, "lastname"), 2u);  // before the name itself
+  EXPECT_EQ(blankLikeField(title, "first name"), std::nullopt);  // only itself
+  EXPECT_EQ(blankLikeField(title, "i d"), 0u);
+  EXPECT_EQ(blankLikeField(title, " "), std::nullopt);
+  EXPECT_EQ(blankLikeField(title, "town"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace qarvel

@@ -243,7 +243,7 @@ int settleAndRun(int argc, char** argv, Progress& progress) {
     failure.count = arguments.size();
     return reportFailure(failure);
   }
-  const std::optional<std::string> setting = environmentVariable("QARVEL_MEMORY");
+  const std::optional<std::string> setting = readSetting("QARVEL_MEMORY");
   const MemoryFacts facts = memoryFacts();
   uint64_t budget;
   if (BudgetSetting taken = memoryBudget(setting, facts, &budget);
@@ -253,12 +253,12 @@ int settleAndRun(int argc, char** argv, Progress& progress) {
     failure.machineMemory = facts.totalPhysical;
     return reportFailure(failure);
   }
-  const std::optional<std::string> quotingSetting = environmentVariable("QARVEL_QUOTING");
+  const std::optional<std::string> quotingSetting = readSetting("QARVEL_QUOTING");
   bool quoting;
   if (!parseQuotingSetting(quotingSetting, &quoting)) {
     return reportFailure(ERR_QUOTING_SETTING, quotingSetting->c_str());
   }
-  const std::optional<std::string> threadsSetting = environmentVariable("QARVEL_THREADS");
+  const std::optional<std::string> threadsSetting = readSetting("QARVEL_THREADS");
   bool oneThread;
   if (!parseThreadsSetting(threadsSetting, &oneThread)) {
     return reportFailure(ERR_THREADS_SETTING, threadsSetting->c_str());

@@ -202,8 +202,10 @@ class Printer {
   }
 
   // Appends `text` (in the printer's form), at most `most` bytes of it in
-  // whole characters and an ellipsis where it is cut; a control character
-  // shows as a blank, so that the line stays one.
+  // whole characters and an ellipsis where it is cut, so that the line
+  // stays one: a line break (LF, CR LF or CR) shows as texts::kLineBreakMark, as a
+  // heading of two lines in its cell has one, and any other control
+  // character as a blank.
   void putCut(std::string_view text, size_t most) {
     size_t shown = 0;
     while (shown < text.size()) {
@@ -214,7 +216,12 @@ class Printer {
       }
       for (size_t i = shown; i < shown + length; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        put(byte < 0x20 || byte == 0x7F ? ' ' : text[i]);
+        if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (byte == '\r' || byte == '\n') {
+          putText(texts::kLineBreakMark);
+        } else {
+          put(byte < 0x20 || byte == 0x7F ? ' ' : text[i]);
+        }
       }
       shown += length;
     }
@@ -353,11 +360,24 @@ void explain(const Failure& failure, Language language, Printer& printer) {
     return printer.line(failure.badLetter == 0 ? texts::kKeyTypeWords : texts::kKeyOrderWords,
                         language, values);
   }
-  values.name = argument.size() > 2 ? argument.substr(2) : std::string_view();
+  KeyLetters letters;
+  values.name = readKeyLetters(argument, &letters) == SUCCESS ? argument.substr(letters.nameStart)
+                                                               : std::string_view();
   values.title = failure.title;
+  using Miss = Failure::Miss;
+  if (failure.miss == Miss::NAME_APART) {
+    values.name = failure.nextArgument;
+    return printer.line(texts::kKeyNameApartWords, language, values);
+  }
+  if (failure.miss == Miss::PAST_TITLE && failure.title != nullptr) {
+    values.limit = static_cast<int64_t>(failure.title->size());
+    return printer.line(texts::kKeyColumnWords, language, values);
+  }
   if (failure.likeField && failure.title != nullptr) {
     values.like = (*failure.title)[*failure.likeField];
-    return printer.line(texts::kKeyFieldLikeWords, language, values);
+    return printer.line(
+        failure.miss == Miss::BLANKS ? texts::kKeyFieldBlankWords : texts::kKeyFieldLikeWords,
+        language, values);
   }
   static const TitleFields kNoFields;
   if (values.title == nullptr) values.title = &kNoFields;
@@ -391,9 +411,44 @@ Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t
   failure.badLetter = badLetter;
   failure.title = &title;
   const Argument& key = arguments[index];
-  for (const std::optional<std::string>& form : {std::optional(key.text), key.otherText}) {
-    if (!failure.likeField && form && form->size() >= 2) {
-      failure.likeField = likeNamedField(title, std::string_view(*form).substr(2));
+  // The letter at fault as the message shows the argument: its path form,
+  // whose full-width letters may be longer than its text's.
+  KeyLetters letters;
+  if (status == ERR_KEY_FORMAT) readKeyLetters(key.path, &letters, &failure.badLetter);
+  if (status != ERR_KEY_FIELD) return failure;
+
+  // The name in each form the argument has.
+  std::vector<std::string_view> names;
+  for (const std::string* form : {&key.text, key.otherText ? &*key.otherText : nullptr}) {
+    if (form != nullptr && readKeyLetters(*form, &letters) == SUCCESS) {
+      names.push_back(std::string_view(*form).substr(letters.nameStart));
+    }
+  }
+  if (names.empty()) return failure;
+  using Miss = Failure::Miss;
+  if (columnNumberOf(names[0])) {
+    failure.miss = Miss::PAST_TITLE;
+    return failure;
+  }
+  for (auto [alike, miss] : {std::pair(&likeNamedField, Miss::CASE_OR_WIDTH),
+                             std::pair(&blankLikeField, Miss::BLANKS)}) {
+    for (std::string_view name : names) {
+      if (!failure.likeField) failure.likeField = alike(title, name);
+    }
+    if (failure.likeField) {
+      failure.miss = miss;
+      return failure;
+    }
+  }
+  // "sU 氏名" unquoted: the letters alone, and the name as the next
+  // argument.
+  if (withoutBlanks(names[0]).empty() && index + 1 < arguments.size()) {
+    const Argument& next = arguments[index + 1];
+    const std::optional<std::string_view> otherName =
+        next.otherText ? std::optional<std::string_view>(*next.otherText) : std::nullopt;
+    if (fieldNamed(title, next.text, otherName) != 0) {
+      failure.miss = Miss::NAME_APART;
+      failure.nextArgument = next.path;
     }
   }
   return failure;

@@ -39,7 +39,19 @@ struct Failure {
   std::string argument;            //   its text, as Argument::path holds it
   size_t badLetter = 0;            // -32: the index in `argument` of the letter at fault
   const TitleFields* title = nullptr;  // -31: the title's field names
-  std::optional<size_t> likeField;     // -31: one named alike but for case or width
+  // -31: how the key missed, where it is near a name; `likeField` is the
+  // field it is near for CASE_OR_WIDTH and BLANKS.
+  enum class Miss {
+    NOWHERE,        // near no field
+    CASE_OR_WIDTH,  // a field named alike but for case or width
+    BLANKS,         // a field named alike but for blanks or line breaks
+    NAME_APART,     // the key has no name, and the next argument names a
+                    // field: a blank split the key in two on the command line
+    PAST_TITLE,     // a column by position ("#9") past the title's fields
+  };
+  Miss miss = Miss::NOWHERE;
+  std::optional<size_t> likeField;
+  std::string nextArgument;        // -31, NAME_APART: as Argument::path holds it
   TitleFault titleFault = TitleFault::NONE;          // -12
   BudgetSetting budget = BudgetSetting::NOT_A_SIZE;  // -52
   uint64_t machineMemory = 0;      // -52: the machine's memory in bytes
@@ -51,8 +63,11 @@ struct Failure {
 
 // The failure of key argument `arguments[index]` with `status` (-31, -32
 // or -33) against `title`, where parseSortKey gave `badLetter`: with the
-// argument, the count of keys, and the field named alike (by the
-// argument's text, then its other form).
+// argument, the count of keys, the letter at fault in the argument's path
+// form, and for -31 how the key missed, the first that holds of: a column
+// past the title, a field named alike but for case or width, one alike but
+// for blanks (each by the argument's text, then its other form), the name
+// standing apart in the next argument.
 Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t index,
                    const TitleFields& title, size_t badLetter);
 

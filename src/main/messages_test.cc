@@ -10,6 +10,7 @@
 
 #include "testing/memory_output.h"
 #include "testing/shift_jis.h"
+#include "testing/reading_model.h"
 
 namespace qarvel {
 namespace {
@@ -331,6 +332,97 @@ TEST(MessagesTest, AKeyAtFaultIsNamedWithWhatWasWrong) {
             "4番目の引数「sUCity」：タイトル行にフィールド「City」がありません。「city」のこと"
             "ですか（大文字・小文字か全角・半角が違います）。タイトル行のフィールド：id、name、"
             "city、age");
+}
+
+// The fields of a CSV title line `title`, read as a run reads them.
+TitleFields csvTitle(const std::string& title) {
+  testing::MemoryFile file(title + "\r\n");
+  const Dialect csv{',', true};
+  TextInput in(file, csv);
+  LineBuffer line;
+  TitleFields fields;
+  EXPECT_EQ(readTitleLine(in, &line), SUCCESS);
+  EXPECT_TRUE(fields.read(line, csv));
+  return fields;
+}
+
+TEST(MessagesTest, AKeyNearAFieldIsToldWhatDiffers) {
+  const TitleFields title = csvTitle("id,first name,\"\xE5\x85\xA5\xE7\xA4\xBE\n\xE6\x97\xA5\","
+                                     "city");  // 入社<LF>日
+  // Each key argument is given with the argument after it.
+  struct Case {
+    Status status;
+    std::string key, next;
+    const char* english;
+    const char* japanese;
+  };
+  const std::vector<Case> cases = {
+      {ERR_KEY_FIELD, "sUfirstname", "",
+       "argument 3, \"sUfirstname\": the title line has no field \"firstname\"; did you mean "
+       "\"first name\" (it differs in blanks)? type the heading's blanks, the whole key in "
+       "double quotes, or change the heading in the sheet",
+       "3番目の引数「sUfirstname」：タイトル行にフィールド「firstname」がありません。「first "
+       "name」のことですか（空白が違います）。見出しと同じ空白を入れてキー全体を\"\"で囲むか、"
+       "シートの見出しを直してください"},
+      {ERR_KEY_FIELD, "sU", "city",
+       "argument 3, \"sU\", has no field name, and the next argument is \"city\": write the "
+       "key with no blank after its letters (sUcity), or the whole key in double quotes",
+       "3番目の引数「sU」にフィールド名がなく、次の引数が「city」です。型と順序の文字のあとに"
+       "空白を入れず「sUcity」と書くか、キー全体を\"\"で囲んでください"},
+      {ERR_KEY_FIELD, "sU#9", "",
+       "argument 3, \"sU#9\": there is no column #9; the title line has 4 fields (#1 to #4)",
+       "3番目の引数「sU#9」：「#9」の列はありません。タイトル行のフィールドは4個です（#1から#4"
+       "まで）"},
+      {ERR_KEY_FIELD, "sU#0", "",
+       "argument 3, \"sU#0\": there is no column #0; the title line has 4 fields (#1 to #4)",
+       nullptr},
+      // A line break in a heading shows as a mark.
+      {ERR_KEY_FIELD, "sUtown", "",
+       "argument 3, \"sUtown\": the title line has no field \"town\"; its fields: id, first "
+       "name, \xE5\x85\xA5\xE7\xA4\xBE\xE2\x86\x93\xE6\x97\xA5, city",
+       nullptr},
+      // Letters alone before an argument that names nothing: no field "".
+      {ERR_KEY_FIELD, "sU", "town",
+       "argument 3, \"sU\": the title line has no field \"\"; its fields: id, first name, "
+       "\xE5\x85\xA5\xE7\xA4\xBE\xE2\x86\x93\xE6\x97\xA5, city",
+       nullptr},
+      // Full-width letters: the name after them, and the letter at fault whole.
+      {ERR_KEY_FIELD, "\xEF\xBD\x94\xEF\xBC\xB5town", "",  // ｔＵtown
+       "argument 3, \"\xEF\xBD\x94\xEF\xBC\xB5town\": the title line has no field \"town\"; "
+       "its fields: id, first name, \xE5\x85\xA5\xE7\xA4\xBE\xE2\x86\x93\xE6\x97\xA5, city",
+       nullptr},
+      {ERR_KEY_FORMAT, "\xEF\xBD\x94\xEF\xBD\x98town", "",  // ｔｘtown
+       "argument 3, \"\xEF\xBD\x94\xEF\xBD\x98town\": its second letter, \"\xEF\xBD\x98\", is "
+       "no order letter; an order is U (ascending) or D (descending), in either case",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    std::vector<Argument> arguments = {{"in.txt", "in.txt", {}}, {"out.txt", "out.txt", {}},
+                                       {c.key, c.key, {}}};
+    if (!c.next.empty()) arguments.push_back({c.next, c.next, {}});
+    // parseSortKey's index of a bad letter is that of the argument's text.
+    const Failure failure = keyFailure(c.status, arguments, 2, title, 1);
+    EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8, Language::ENGLISH))[1], c.english);
+    if (c.japanese != nullptr) {
+      EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8))[1], c.japanese);
+    }
+  }
+  // The mark in Shift_JIS, and a key whose text is Shift_JIS and its path
+  // UTF-8, its full-width letter at fault at another index in each.
+  EXPECT_NE(printed(keyFailure(ERR_KEY_FIELD,
+                               {{"in", "in", {}}, {"out", "out", {}}, {"sUx", "sUx", {}}}, 2,
+                               title, 0))
+                .find("\x81\xAB"),
+            std::string::npos);
+  const std::vector<Argument> typed = {
+      {"in", "in", {}},
+      {"out", "out", {}},
+      {"\xEF\xBD\x94\xEF\xBD\x98x", "\x82\x94\x82\x98x", "\xEF\xBD\x94\xEF\xBD\x98x"}};
+  EXPECT_NE(linesOf(printed(keyFailure(ERR_KEY_FORMAT, typed, 2, title, 2), TextForm::UTF8,
+                            Language::ENGLISH))[1]
+                .find("its second letter, \"\xEF\xBD\x98\","),
+            std::string::npos);
 }
 
 TEST(MessagesTest, LongNamesAndTitlesAreCutToOneLineInWholeCharacters) {

@@ -1,6 +1,20 @@
 #include "main/settings.h"
 
+#include "platform/platform.h"
+
 namespace qarvel {
+
+std::optional<std::string> trimmedSetting(std::optional<std::string> value) {
+  if (!value) return value;
+  const size_t first = value->find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  const size_t last = value->find_last_not_of(" \t");
+  return value->substr(first, last - first + 1);
+}
+
+std::optional<std::string> readSetting(const char* name) {
+  return trimmedSetting(environmentVariable(name));
+}
 
 bool parseThreadsSetting(const std::optional<std::string>& setting, bool* oneThread) {
   *oneThread = false;
@@ -18,11 +32,7 @@ bool parseThreadsSetting(const std::optional<std::string>& setting, bool* oneThr
 }
 
 std::string runsFolderSetting(const std::optional<std::string>& setting) {
-  if (!setting) return "";
-  const std::string& text = *setting;
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return trimmedSetting(setting).value_or("");
 }
 
 }  // namespace qarvel

@@ -1,5 +1,6 @@
-// The run's settings that come from the environment beside the memory
-// budget (runs/budget.h) and quoting (reading/quoting.h).
+// The run's settings that come from the environment: how they are read,
+// and those beside the memory budget (runs/budget.h) and quoting
+// (reading/quoting.h).
 #ifndef QARVEL_MAIN_SETTINGS_H_
 #define QARVEL_MAIN_SETTINGS_H_
 
@@ -7,6 +8,15 @@
 #include <string>
 
 namespace qarvel {
+
+// `value` without the ASCII blanks and tabs at either end: cmd's natural
+// `set QARVEL_MEMORY=8M & qarvel ...` leaves a blank at the end of the
+// value, which is no part of the setting. None stays none.
+std::optional<std::string> trimmedSetting(std::optional<std::string> value);
+
+// The value of the environment variable `name` (a setting: QARVEL_MEMORY,
+// QARVEL_QUOTING, QARVEL_THREADS), trimmed as above; none when it is not set.
+std::optional<std::string> readSetting(const char* name);
 
 // Reads QARVEL_THREADS's value: a whole number of threads, 1 or more, in
 // ASCII digits with nothing around them. 1 holds the run to one thread

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace qarvel {
 namespace {
 
@@ -37,6 +42,18 @@ TEST(RunsFolderSettingTest, TheValueWithoutItsBlanksOrNoneForTheOutputsFolder) {
   for (const auto& [setting, folder] : cases) {
     SCOPED_TRACE(setting.value_or("(unset)"));
     EXPECT_EQ(runsFolderSetting(setting), folder);
+  }
+}
+
+TEST(SettingsTest, BlanksAndTabsAroundAValueAreNoPartOfIt) {
+  const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> cases = {
+      {std::nullopt, std::nullopt}, {"8M", "8M"},   {"8M ", "8M"}, {" \t8M\t ", "8M"},
+      {"8 M", "8 M"},               {"  ", ""},     {"", ""},
+      {"\xE3\x80\x80on", "\xE3\x80\x80on"},  // the ideographic space is no blank here
+  };
+  for (const auto& [value, trimmed] : cases) {
+    SCOPED_TRACE(value.value_or("(unset)"));
+    EXPECT_EQ(trimmedSetting(value), trimmed);
   }
 }
 

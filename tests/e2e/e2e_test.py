@@ -871,6 +871,17 @@ class Messages(QarvelCase):
          [b"sXname"], "2文字目の「X」は順序の文字ではありません", 'its second letter, "X", is no order'),
         ("a key too short", -32, TITLE, ["s"], {}, "",
          [], "短すぎます", "is too short"),
+        ("a blank inside the key's name", -31, TITLE, ["sUna me"], {}, "",
+         [b"sUna me"], "「name」のことですか（空白が違います）",
+         'did you mean "name" (it differs in blanks)?'),
+        ("a key split in two by a blank", -31, TITLE, ["sU", "city"], {}, "",
+         [b"sUcity"], "「sU」にフィールド名がなく、次の引数が「city」です",
+         'the next argument is "city": write the key with no blank after its letters'),
+        ("a column past the title", -31, TITLE, ["sU#5"], {}, "",
+         [b"#5"], "タイトル行のフィールドは4個です（#1から#4まで）",
+         "there is no column #5; the title line has 4 fields (#1 to #4)"),
+        ("a heading of two lines", -31, b'id\t"a\r\nb"\r\n1\t2\r\n', ["sUc"], {}, "",
+         [b"a\x81\xabb"], "フィールド：id、a↓b", "its fields: id, a"),
         ("eleven keys", -33, TITLE, ["sUname"] * 11, {}, "",
          [], "キーが11個指定されています。キーは10個までです", "11 keys given; there can be at most 10"),
         ("an output that exists", -16, TITLE, ["in.txt", "sUname"], {}, "in.txt",
@@ -1012,9 +1023,14 @@ class KeysThatReadNothing(QarvelCase):
                 self.assertIn(b'note: the fields of key "dD\xe9\x87\x91\xe9\xa1\x8d" are all '
                               b'empty; the sort took no order from it\r\n', err)
                 self.assertNotIn("番号".encode(), err)
+        # In Japanese, and in standard error's form: Shift_JIS where it is no
+        # UTF-8 terminal, the key and the field as the system and the input
+        # give them.
         _, err = self.run_with_notes(data, ["tU入社日"], {"LC_ALL": "ja_JP.UTF-8"})
-        self.assertIn("注意：キー「tU入社日」はどのレコードからも日付を読めませんでした（読めなかった"
-                      "例：「2024年1月末」）。このキーでは並べ替えていません\r\n".encode(), err)
+        self.assertTrue(err.startswith("注意：キー「tU".encode("cp932")), err)
+        for part in ["」はどのレコードからも日付を読めませんでした（読めなかった例：「",
+                     "」）。このキーでは並べ替えていません\r\n"]:
+            self.assertIn(part.encode("cp932"), err)
 
     def test_an_integer_key_over_a_text_column(self):
         data = b"code\tname\r\nB-2\tx\r\nA-1\ty\r\n"
@@ -1300,6 +1316,56 @@ class KeysAsUsersMeanThem(QarvelCase):
             with self.subTest(key):
                 got = self.sort(data, japanese_key(key))
                 self.assertEqual(got, crlf(title.encode("cp932"), *(lines[n] for n in order)))
+
+
+class HeadingsAsSheetsWriteThem(QarvelCase):
+    """A heading of two lines in its cell, one with a blank at an end, keys
+    typed with the input method on or with blanks, and columns named by
+    position."""
+
+    def test_a_two_line_heading_by_its_text_and_by_position(self):
+        # Excel's "CSV (comma separated)" in Shift_JIS, the hire date's
+        # heading in two lines (Alt+Enter). The CR in the cell is dropped,
+        # as in every quoted cell.
+        title = '氏名,"入社\r\n年月日",部署'.encode("cp932")
+        rows = {
+            "山田": "山田,2019/4/1,営業",
+            "佐藤": "佐藤,平成30年10月1日,総務",
+            "鈴木": "鈴木,令和2年4月1日,開発",
+        }
+        data = title + b"\r\n" + b"\r\n".join(r.encode("cp932") for r in rows.values()) + b"\r\n"
+        expected = crlf(title.replace(b"\r", b""),
+                        *(rows[n].encode("cp932") for n in ("佐藤", "山田", "鈴木")))
+        self.assertEqual(self.sort(data, "tU#2", name="in.csv"), expected)
+        if PREFIX and not os.environ.get("LC_ALL", "").startswith("ja_JP"):
+            return  # keys typed in Japanese reach a Windows build under a Japanese locale
+        for key in ("tU入社年月日", "tU入社 年月日", "tU入社　年月日", "ｔＵ入社年月日", "tU 入社年月日"):
+            with self.subTest(key):
+                self.assertEqual(self.sort(data, japanese_key(key), name="in.csv"), expected)
+
+    def test_blanks_at_the_ends_of_a_heading_or_a_key(self):
+        data = b"id\tname \tcode\r\n1\tb\t#2\r\n2\ta\t#1\r\n"
+        expected = crlf(b"id\tname \tcode", b"2\ta\t#1", b"1\tb\t#2")
+        for key in ("sUname", "sU name", "sUname ", "sUname  ", "sU#2", "lD#1"):
+            with self.subTest(key):
+                self.assertEqual(self.sort(data, key), expected)
+
+    def test_a_heading_that_reads_like_a_position_is_named_by_its_text(self):
+        data = b"#2\tk\r\n1\tb\r\n2\ta\r\n"
+        self.assertEqual(self.sort(data, "lD#2"), crlf(b"#2\tk", b"2\ta", b"1\tb"))
+        self.assertEqual(self.sort(data, "sU#2 "), crlf(b"#2\tk", b"1\tb", b"2\ta"))
+
+    def test_settings_with_blanks_around_them(self):
+        # cmd's "set QARVEL_MEMORY=256K & qarvel ..." leaves the blank.
+        data = b"k\r\n" + b"".join(b"%05d\r\n" % (i * 7919 % 20000) for i in range(20000))
+        expected = self.sort(data, "sUk")
+        for name, value in (("QARVEL_MEMORY", "256K "), ("QARVEL_THREADS", " 1\t"),
+                            ("QARVEL_QUOTING", "off ")):
+            with self.subTest(name):
+                self.assertEqual(with_environment(name, value, lambda: self.sort(data, "sUk")),
+                                 expected)
+        with_environment("QARVEL_MEMORY", " 8X ", lambda: self.assert_fails(
+            -52, "8X", "in.txt", "out.txt", "sUk"))
 
 
 class MemoryBudget(QarvelCase):
