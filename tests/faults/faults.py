@@ -4,7 +4,7 @@ run ends by its own status, never by a signal: 0 with the whole output, or
 a negative status with its message, no output file and
 nothing on standard error.
 
-    faults.py --qarvel PATH [inject] [memory] [truncate]
+    faults.py --qarvel PATH [--jobs N] [inject] [memory] [truncate]
 
 inject    makes each system call the tool makes after it opens the input
           fail in turn, one per run (strace's fault injection);
@@ -22,6 +22,7 @@ kill      ends runs on a large input from outside (SIGTERM, SIGINT,
 """
 
 import argparse
+import concurrent.futures
 import os
 import random
 import re
@@ -367,6 +368,30 @@ def kill(scratch, runs_per_signal=12):
     return checker.report("runs ended from outside")
 
 
+# Each check's processor time, roughly, in seconds, on the release build.
+LENGTH = {"tight": 0, "kill": 0, "inject-runs": 0, "inject": 0, "memory": 0, "truncate": 0}
+
+
+def run_apart(args, checks):
+    """Runs each check in a process of its own, `args.jobs` at a time, the
+    first named first; prints each one's report whole, in the order named.
+    The checks share nothing but the tool: each has its scratch folder."""
+    def one(name):
+        command = [sys.executable, os.path.abspath(__file__), "--qarvel", QARVEL,
+                   "--step", str(args.step), "--top", str(args.top), name]
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True)
+        return done.returncode == 0, done.stdout.decode() + done.stderr.decode()
+
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        # The longest first, so that the others fill the other places.
+        started = {name: pool.submit(one, name)
+                   for name in sorted(checks, key=lambda n: -LENGTH.get(n, 0))}
+        results = [started[name].result() for name in checks]
+    for _, text in results:
+        print(text, end="", flush=True)
+    return all(ok for ok, _ in results)
+
+
 def main():
     global QARVEL
     parser = argparse.ArgumentParser()
@@ -376,8 +401,12 @@ def main():
                                  "kill"])
     parser.add_argument("--step", type=int, default=256, help="KiB between limits (tight)")
     parser.add_argument("--top", type=int, default=16, help="the last limit in MiB (tight)")
+    parser.add_argument("--jobs", type=int, default=1,
+                        help="checks run at once, each in a process of its own")
     args = parser.parse_args()
     QARVEL = os.path.abspath(args.qarvel)
+    if args.jobs > 1 and len(args.checks) > 1:
+        sys.exit(0 if run_apart(args, args.checks) else 1)
     ok = True
     for name in args.checks:
         scratch = tempfile.mkdtemp(prefix="qarvel-faults-")
