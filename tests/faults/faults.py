@@ -236,20 +236,30 @@ def tight(scratch, step_kib=256, top_mib=16):
                                  for i in range(12)),
     }
     checker = Checker()
-    start = None
-    for kib in range(256, top_mib << 10, 16):
+
+    def starts(kib):
+        """Whether the tool gets as far as opening its input under a limit
+        of `kib`, with the arguments and settings of the runs below, every
+        time: the layout of a process varies by a few pages from run to run
+        (ASLR), and below that the system cannot start it at all."""
         limit = kib << 10
-        # Where the tool gets as far as opening its input, with the
-        # arguments and settings of the runs below, every time: the
-        # layout of a process varies by a few pages from run to run (ASLR),
-        # and below that the system cannot start it at all.
         bare = [run(["missing.txt", "out.txt", "sUk"], scratch, env=dict(
             os.environ, QARVEL_MEMORY="256K", QARVEL_THREADS="2"),
             preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
             for _ in range(5)]
-        if all(b is not None and b.returncode == (-11 & 0xFF) for b in bare):
-            start = kib + 16
-            break
+        return all(b is not None and b.returncode == (-11 & 0xFF) for b in bare)
+
+    # The first limit, in 16 KiB steps, where it starts: found in steps of
+    # 256 KiB, then in 16 KiB steps from the last that failed (the same
+    # limit as a scan in 16 KiB steps from 256 KiB finds, as a limit that
+    # lets it start lets it start under any larger one, in a tenth of the
+    # runs).
+    start = None
+    coarse = next((kib for kib in range(256, top_mib << 10, 256) if starts(kib)), None)
+    if coarse is not None:
+        fine = next(kib for kib in range(max(256, coarse - 256 + 16), coarse + 16, 16)
+                    if kib == coarse or starts(kib))
+        start = fine + 16
     if start is None:
         checker.failures.append("the tool does not start below %d MiB" % top_mib)
         return checker.report("tight memory limits")
@@ -369,7 +379,7 @@ def kill(scratch, runs_per_signal=12):
 
 
 # Each check's processor time, roughly, in seconds, on the release build.
-LENGTH = {"tight": 0, "kill": 0, "inject-runs": 0, "inject": 0, "memory": 0, "truncate": 0}
+LENGTH = {"tight": 25, "kill": 25, "memory": 11, "truncate": 4, "inject-runs": 3, "inject": 2}
 
 
 def run_apart(args, checks):
