@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "order/order.h"
+#include "output/output.h"
+#include "runs/budget.h"
+#include "runs/runs.h"
 #include "status/status.h"
 #include "records/sort_entry.h"
+#include "testing/memory_output.h"
 #include "testing/reading_model.h"
 #include "testing/test_files.h"
 
@@ -189,35 +196,45 @@ TEST(LoadRecordsTest, AMillionRecords) {
   EXPECT_EQ(records.entries()[999999].source, 2u * 1000000);
 }
 
-// A file of `size` bytes: a title line, then NUL bytes (lines that start
-// with NUL count as empty), then one line at the very end.
+// A file of `size` bytes with a few parts, each at its offset, and NULs
+// around them, as far as reading a window near them reaches. Its bytes
+// further away are left as the buffer held them: reading seeks past them
+// and nothing reads them, and a copy of the whole file, as large as it is,
+// then takes no memory for them.
 class SparseFile final : public RawInputFile {
  public:
-  SparseFile(uint64_t size, std::string head, std::string tail)
-      : size_(size), head_(std::move(head)), tail_(std::move(tail)) {}
+  struct Part {
+    uint64_t offset;
+    std::string bytes;
+  };
+  SparseFile(uint64_t size, std::vector<Part> parts) : size_(size), parts_(std::move(parts)) {}
 
   int64_t readAt(uint64_t offset, char* buffer, size_t n) override {
     if (offset >= size_) return 0;
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
-    std::memset(buffer, 0, n);
-    copy(head_, 0, offset, buffer, n);
-    copy(tail_, size_ - tail_.size(), offset, buffer, n);
+    constexpr uint64_t kReach = uint64_t{1} << 20;
+    for (const Part& part : parts_) {
+      const uint64_t start = part.offset - std::min(part.offset, kReach);
+      put(start, std::string(part.offset - start, '\0'), offset, buffer, n);
+      put(part.offset + part.bytes.size(), std::string(kReach, '\0'), offset, buffer, n);
+    }
+    for (const Part& part : parts_) put(part.offset, part.bytes, offset, buffer, n);
     return static_cast<int64_t>(n);
   }
   int64_t size() override { return static_cast<int64_t>(size_); }
 
  private:
-  // Copies the part of `part` (which lies at `start` in the file) that
-  // falls in [offset, offset + n) into `buffer`, which holds that range.
-  static void copy(const std::string& part, uint64_t start, uint64_t offset, char* buffer,
-                   size_t n) {
-    uint64_t from = std::max(start, offset);
-    uint64_t to = std::min(start + part.size(), offset + n);
-    if (from < to) std::memcpy(buffer + (from - offset), part.data() + (from - start), to - from);
+  // Writes the part of `bytes` (which lie at `at` in the file) that falls
+  // in [offset, offset + n) into `buffer`, which holds that range.
+  static void put(uint64_t at, const std::string& bytes, uint64_t offset, char* buffer,
+                  size_t n) {
+    const uint64_t from = std::max(at, offset);
+    const uint64_t to = std::min(at + bytes.size(), offset + n);
+    if (from < to) std::memcpy(buffer + (from - offset), bytes.data() + (from - at), to - from);
   }
 
   uint64_t size_;
-  std::string head_, tail_;
+  std::vector<Part> parts_;
 };
 
 // Loads the records of `file` with one text key on field "k".
@@ -230,14 +247,51 @@ Status loadWithTextKey(RawInputFile& file, RecordTable* records) {
   return loadRecords(in, keys, records, quiet);
 }
 
+// Offsets past what 32 bits hold, signed and unsigned, through each step
+// that keeps one: loading, the sort's ties in input order (in memory and
+// in a run), and the copy pass reading the lines back from the held copy.
+// The input is a title line, then two records alike in their key just
+// before and after `boundary`, read from there on: a cut offset would name
+// the wrong place, or sort the later record first. A 32-bit build cannot
+// hold a copy that large; its runs read the same offsets.
 TEST(LoadRecordsTest, LinesBeyond32BitOffsets) {
-  for (uint64_t start : {2147483648ull, 4294967296ull + 5}) {
-    SCOPED_TRACE(start);
-    SparseFile file(start + 1, "k\n", "\nx");
+  const std::string expected = "k\tv\r\nx\t1\r\nx\t2\r\n";
+  for (uint64_t boundary : {uint64_t{1} << 31, uint64_t{1} << 32}) {
+    SCOPED_TRACE(boundary);
+    SparseFile file(boundary + 4, {{0, "k\tv\n"}, {boundary - 4, "x\t1\n"}, {boundary, "x\t2\n"}});
+    // The title, then a seek to the records.
+    LineBuffer title;
+    auto readFromBoundary = [&](TextInput& in) {
+      EXPECT_EQ(readTitleLine(in, &title), 0);
+      in.seek(boundary - 4);
+    };
+
+    TextInput in(file);
+    readFromBoundary(in);
+    KeyTable keys;
+    ASSERT_EQ(parseSortKey("sUk", title.data(), &keys), 0);
+    TempDir dir;
+    RunSet runs(keys, kMinimumBudget, dir.path(""));
+    ASSERT_EQ(runs.load(in, quiet), 0);
+    testing::MemoryOutput inRuns;
+    ASSERT_EQ(runs.merge({title.data(), title.size()}, inRuns, quiet), 0);
+    EXPECT_EQ(inRuns.bytes, expected);
+
+    // In memory: the records loaded as from the copy (whose offsets are
+    // the file's), and read back from it.
+    if (sizeof(size_t) < sizeof(uint64_t)) continue;
+    TextInput again(file);
+    readFromBoundary(again);
     RecordTable records;
-    ASSERT_EQ(loadWithTextKey(file, &records), 0);
-    ASSERT_EQ(records.recordCount(), 1u);
-    EXPECT_EQ(records.entries()[0].source, start);
+    ASSERT_EQ(loadRecords(again, keys, &records, quiet), 0);
+    HeldInput copy(file);
+    ASSERT_TRUE(copy.take());
+    ASSERT_EQ(offsets(records), (std::vector<uint64_t>{boundary - 4, boundary}));
+    sortRecords(keys, records, quiet);
+    testing::MemoryOutput inMemory;
+    ASSERT_EQ(writeSortedOutput({title.data(), title.size()}, records, copy, {}, inMemory, quiet),
+              0);
+    EXPECT_EQ(inMemory.bytes, expected);
   }
 }
 

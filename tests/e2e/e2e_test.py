@@ -589,24 +589,27 @@ class Faults(QarvelCase):
 
     def test_line_beyond_a_32_bit_offset(self):
         if PREFIX:
-            self.skipTest("a sparse file of 2 GiB is made and read natively only")
+            self.skipTest("a sparse file of 4 GiB is made and read natively only")
         # A title, then a hole of NUL bytes (lines that start with NUL are
-        # empty), then one line at 2147483647, 2147483648 or beyond 4 GiB.
-        for start, code in ((2147483647, 0), (2147483648, 0), (4294967296 + 5, 0)):
-            with self.subTest(start=start):
-                self.remove("in.txt")
-                self.remove("out.txt")
-                with open(self.path("in.txt"), "wb") as f:
-                    f.write(b"k\n")
-                    f.seek(start - 1)
-                    f.write(b"\nx\n")
-                if code == 0:
-                    status, out = self.run_qarvel("in.txt", "out.txt", "sUk")
-                    self.assertEqual((status, out), (0, b""))
-                    self.assertEqual(self.read("out.txt"), b"k\r\nx\r\n")
-                else:
-                    self.assert_fails(code, "", "in.txt", "out.txt", "sUk")
-                    self.assertFalse(os.path.exists(self.path("out.txt")))
+        # empty; an LF every 64 MiB keeps them that long), then records
+        # alike in their key at 2147483647 (the last offset a signed 32-bit
+        # number holds), 2147483651 (past it) and beyond 4 GiB: one file,
+        # read once. Written in input order, a cut offset would show as a
+        # record out of place or one that is not there.
+        lines = {2147483647: b"x\t1\n", 2147483651: b"x\t2\n", 4294967296 + 5: b"x\t3\n"}
+        with open(self.path("in.txt"), "wb") as f:
+            f.write(b"k\tv\n")
+            for at in range(64 << 20, 4294967296, 64 << 20):
+                if not any(start - 1 <= at < start + len(line)
+                           for start, line in lines.items()):
+                    f.seek(at)
+                    f.write(b"\n")
+            for start, line in lines.items():
+                f.seek(start - 1)
+                f.write(b"\n" + line)
+        status, out = self.run_qarvel("in.txt", "out.txt", "sUk")
+        self.assertEqual((status, out), (0, b""))
+        self.assertEqual(self.read("out.txt"), b"k\tv\r\nx\t1\r\nx\t2\r\nx\t3\r\n")
 
 
 class Streams(QarvelCase):

@@ -4,7 +4,7 @@ run ends by its own status, never by a signal: 0 with the whole output, or
 a negative status with its message, no output file and
 nothing on standard error.
 
-    faults.py --qarvel PATH [inject] [memory] [truncate]
+    faults.py --qarvel PATH [--jobs N] [inject] [memory] [truncate]
 
 inject    makes each system call the tool makes after it opens the input
           fail in turn, one per run (strace's fault injection);
@@ -22,6 +22,7 @@ kill      ends runs on a large input from outside (SIGTERM, SIGINT,
 """
 
 import argparse
+import concurrent.futures
 import os
 import random
 import re
@@ -235,20 +236,30 @@ def tight(scratch, step_kib=256, top_mib=16):
                                  for i in range(12)),
     }
     checker = Checker()
-    start = None
-    for kib in range(256, top_mib << 10, 16):
+
+    def starts(kib):
+        """Whether the tool gets as far as opening its input under a limit
+        of `kib`, with the arguments and settings of the runs below, every
+        time: the layout of a process varies by a few pages from run to run
+        (ASLR), and below that the system cannot start it at all."""
         limit = kib << 10
-        # Where the tool gets as far as opening its input, with the
-        # arguments and settings of the runs below, every time: the
-        # layout of a process varies by a few pages from run to run (ASLR),
-        # and below that the system cannot start it at all.
         bare = [run(["missing.txt", "out.txt", "sUk"], scratch, env=dict(
             os.environ, QARVEL_MEMORY="256K", QARVEL_THREADS="2"),
             preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
             for _ in range(5)]
-        if all(b is not None and b.returncode == (-11 & 0xFF) for b in bare):
-            start = kib + 16
-            break
+        return all(b is not None and b.returncode == (-11 & 0xFF) for b in bare)
+
+    # The first limit, in 16 KiB steps, where it starts: found in steps of
+    # 256 KiB, then in 16 KiB steps from the last that failed (the same
+    # limit as a scan in 16 KiB steps from 256 KiB finds, as a limit that
+    # lets it start lets it start under any larger one, in a tenth of the
+    # runs).
+    start = None
+    coarse = next((kib for kib in range(256, top_mib << 10, 256) if starts(kib)), None)
+    if coarse is not None:
+        fine = next(kib for kib in range(max(256, coarse - 256 + 16), coarse + 16, 16)
+                    if kib == coarse or starts(kib))
+        start = fine + 16
     if start is None:
         checker.failures.append("the tool does not start below %d MiB" % top_mib)
         return checker.report("tight memory limits")
@@ -367,6 +378,30 @@ def kill(scratch, runs_per_signal=12):
     return checker.report("runs ended from outside")
 
 
+# Each check's processor time, roughly, in seconds, on the release build.
+LENGTH = {"tight": 25, "kill": 25, "memory": 11, "truncate": 4, "inject-runs": 3, "inject": 2}
+
+
+def run_apart(args, checks):
+    """Runs each check in a process of its own, `args.jobs` at a time, the
+    first named first; prints each one's report whole, in the order named.
+    The checks share nothing but the tool: each has its scratch folder."""
+    def one(name):
+        command = [sys.executable, os.path.abspath(__file__), "--qarvel", QARVEL,
+                   "--step", str(args.step), "--top", str(args.top), name]
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True)
+        return done.returncode == 0, done.stdout.decode() + done.stderr.decode()
+
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        # The longest first, so that the others fill the other places.
+        started = {name: pool.submit(one, name)
+                   for name in sorted(checks, key=lambda n: -LENGTH.get(n, 0))}
+        results = [started[name].result() for name in checks]
+    for _, text in results:
+        print(text, end="", flush=True)
+    return all(ok for ok, _ in results)
+
+
 def main():
     global QARVEL
     parser = argparse.ArgumentParser()
@@ -376,8 +411,12 @@ def main():
                                  "kill"])
     parser.add_argument("--step", type=int, default=256, help="KiB between limits (tight)")
     parser.add_argument("--top", type=int, default=16, help="the last limit in MiB (tight)")
+    parser.add_argument("--jobs", type=int, default=1,
+                        help="checks run at once, each in a process of its own")
     args = parser.parse_args()
     QARVEL = os.path.abspath(args.qarvel)
+    if args.jobs > 1 and len(args.checks) > 1:
+        sys.exit(0 if run_apart(args, args.checks) else 1)
     ok = True
     for name in args.checks:
         scratch = tempfile.mkdtemp(prefix="qarvel-faults-")
