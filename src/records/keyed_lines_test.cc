@@ -285,7 +285,9 @@ TEST(KeyReadingsTest, TellWhichKeysReadNothingAndTheFirstFieldThatGaveNothing) {
       for (int32_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(readings.readAny(k), c.unread[k] == "*");
-        if (c.unread[k] != "*") EXPECT_EQ(readings.unreadField(k), c.unread[k]);
+        if (c.unread[k] != "*") {
+          EXPECT_EQ(readings.unreadField(k), c.unread[k]);
+        }
       }
       EXPECT_TRUE(readings.readAny(3));  // a text key always reads
     }
