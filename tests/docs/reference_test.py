@@ -80,7 +80,7 @@ def code_settings():
     names = set()
     for source in (ROOT / "src").rglob("*.cc"):
         if not source.name.endswith("_test.cc"):
-            names.update(re.findall(r'environmentVariable\("(QARVEL_[A-Z_]+)"\)',
+            names.update(re.findall(r'(?:environmentVariable|readSetting)\("(QARVEL_[A-Z_]+)"\)',
                                     source.read_text(encoding="utf-8", errors="replace")))
     return names
 
