@@ -77,13 +77,19 @@ def main():
     parser.add_argument("--cwd")
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--output")
+    parser.add_argument("--stdin", help="a file whose bytes are standard input")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     output = None
     if args.output is not None:
         output = os.path.join(args.cwd or ".", args.output)
-    status, stdout, stderr = run(command, cwd=args.cwd, timeout=args.timeout, output=output)
+    stdin = None
+    if args.stdin is not None:
+        with open(args.stdin, "rb") as f:
+            stdin = f.read()
+    status, stdout, stderr = run(command, cwd=args.cwd, timeout=args.timeout, output=output,
+                                 stdin=stdin)
     sys.stdout.buffer.write(stdout)
     sys.stderr.buffer.write(stderr)
     sys.exit(status)
