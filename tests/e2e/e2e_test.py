@@ -326,13 +326,15 @@ class DropMode(QarvelCase):
     """qarvel --drop input_file: the headings listed, the keys read from
     standard input one a line, the output beside the input."""
 
-    ENGLISH = {"LC_ALL": "en_US.UTF-8"}
+    def english(self):
+        """English texts natively; wine keeps its locale (its code page)."""
+        return {} if PREFIX else {"LC_ALL": "en_US.UTF-8"}
 
     def japanese_code_page(self):
         return not PREFIX or os.environ.get("LC_ALL", "").startswith("ja_JP")
 
     def drop(self, name, answers):
-        status, out = self.run_qarvel("--drop", name, stdin=answers, env=self.ENGLISH)
+        status, out = self.run_qarvel("--drop", name, stdin=answers, env=self.english())
         return status, out
 
     def test_sorts_each_kind_of_file(self):
@@ -340,15 +342,19 @@ class DropMode(QarvelCase):
         csv = tsv.replace("\t", ",")
         sorted_tsv = ("社員番号\t氏名\t入社 日\r\n10\ta\t2019/5/1\r\n2\tb\t2020/1/2\r\n"
                       "1\tc\t2021/3/3\r\n")
-        name_answer = "入社 日 日付 昇順\n".encode("cp932" if self.japanese_code_page() else "utf-8")
+        # Answers from a pipe are in the code page on Windows: Japanese
+        # words where it is Japanese (and natively, Shift_JIS bytes).
+        japanese = self.japanese_code_page()
+        name_answer = "入社 日 日付 昇順\n".encode("cp932") if japanese else b"3 t\n"
+        date_answer = "3 日付\n".encode("cp932") if japanese else b"3 t\n"
         cases = (
             ("社員 名簿.txt", tsv.encode("utf-8"), "1 l D\n\n".encode(),
              "社員番号\t氏名\t入社 日\r\n10\ta\t2019/5/1\r\n2\tb\t2020/1/2\r\n"
              "1\tc\t2021/3/3\r\n".encode("utf-8")),
             ("社員 名簿.csv", csv.encode("cp932"),
-             name_answer if self.japanese_code_page() else b"3 t\n",
+             name_answer,
              sorted_tsv.replace("\t", ",").encode("cp932")),
-            ("Unicode 名簿.txt", b"\xff\xfe" + tsv.encode("utf-16-le"), "3 日付\n".encode(),
+            ("Unicode 名簿.txt", b"\xff\xfe" + tsv.encode("utf-16-le"), date_answer,
              b"\xff\xfe" + sorted_tsv.encode("utf-16-le")),
         )
         for name, data, answers, expected in cases:
@@ -393,7 +399,7 @@ class DropMode(QarvelCase):
         self.assert_fails(-11, "missing.txt", "--drop", "missing.txt")
         self.write("in.txt", b"a\n" + b"x\n" * 3)
         status, out = self.run_qarvel("--drop", "in.txt", stdin=b"a\n",
-                                      env=dict(self.ENGLISH, QARVEL_MEMORY="nonsense"))
+                                      env=dict(self.english(), QARVEL_MEMORY="nonsense"))
         self.assertEqual(status, -52 & 0xFF)
         self.assertFalse(os.path.exists(self.path("in_sorted.txt")))
 
