@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "keys/keys.h"
+#include "main/drop.h"
+#include "main/help.h"
 #include "main/messages.h"
 #include "main/settings.h"
 #include "order/order.h"
@@ -25,6 +27,7 @@
 #include "runs/budget.h"
 #include "runs/runs.h"
 #include "status/status.h"
+#include "texts/texts.h"
 
 using namespace qarvel;
 
@@ -235,18 +238,19 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
   return SUCCESS;
 }
 
-// Reads the arguments and the settings, then runs; returns the status.
-int settleAndRun(int argc, char** argv, Progress& progress) {
-  const std::vector<Argument> arguments = processArguments(argc, argv);
-  if (arguments.size() < 3) {
-    Failure failure(ERR_ARGUMENTS);
-    failure.count = arguments.size();
-    return reportFailure(failure);
-  }
+// The settings the run takes from the environment.
+struct Settings {
+  uint64_t budget = 0;
+  bool quoting = true;
+  std::string runsFolder;
+};
+
+// Reads the settings into `settings`; a setting refused is reported and
+// its status returned.
+int settle(Settings* settings) {
   const std::optional<std::string> setting = readSetting("QARVEL_MEMORY");
   const MemoryFacts facts = memoryFacts();
-  uint64_t budget;
-  if (BudgetSetting taken = memoryBudget(setting, facts, &budget);
+  if (BudgetSetting taken = memoryBudget(setting, facts, &settings->budget);
       taken != BudgetSetting::TAKEN) {
     Failure failure(ERR_MEMORY_SETTING, *setting);
     failure.budget = taken;
@@ -254,8 +258,7 @@ int settleAndRun(int argc, char** argv, Progress& progress) {
     return reportFailure(failure);
   }
   const std::optional<std::string> quotingSetting = readSetting("QARVEL_QUOTING");
-  bool quoting;
-  if (!parseQuotingSetting(quotingSetting, &quoting)) {
+  if (!parseQuotingSetting(quotingSetting, &settings->quoting)) {
     return reportFailure(ERR_QUOTING_SETTING, quotingSetting->c_str());
   }
   const std::optional<std::string> threadsSetting = readSetting("QARVEL_THREADS");
@@ -264,14 +267,120 @@ int settleAndRun(int argc, char** argv, Progress& progress) {
     return reportFailure(ERR_THREADS_SETTING, threadsSetting->c_str());
   }
   holdToOneThread(oneThread);
-  const std::string runsFolder = runsFolderSetting(environmentVariable("QARVEL_TEMP"));
-  return run(arguments, budget, quoting, runsFolder, progress);
+  settings->runsFolder = runsFolderSetting(environmentVariable("QARVEL_TEMP"));
+  return SUCCESS;
+}
+
+// Prints `text` on standard output.
+void say(const std::string& text) { writeStandardOutput(text.data(), text.size()); }
+
+// Reads the title of the input at `input` as a run does (openInput, the
+// dialect by its name) into `title` and `fields`.
+Failure readTitleOf(const Argument& input, bool quoting, LineBuffer* title,
+                    TitleFields* fields) {
+  const char* inputPath = input.path.c_str();
+  InputFile inputFile;
+  Encoding encoding = Encoding::BYTES;
+  if (Failure failure = openInput(inputPath, inputFile, &encoding); failure.status) {
+    return failure;
+  }
+  Utf16InputFile utf16(inputFile, encoding == Encoding::UTF16BE);
+  HeldInput held(encoding == Encoding::BYTES ? static_cast<RawInputFile&>(inputFile) : utf16);
+  const Dialect dialect = dialectOf(inputPath, quoting);
+  TextInput in(held, dialect, encoding == Encoding::BYTES ? nullptr : &utf16);
+  KeyTable none;
+  return readTitleAndKeys({input}, in, dialect, title, fields, &none);
+}
+
+// Asks for the keys against `fields`, one a line of standard input, until
+// an empty line, the end of the input or the tenth key; appends each that
+// names a column to `keys`, the arguments' tail. An answer that names
+// none is explained, and asked again.
+void askForKeys(const Argument& input, const TitleFields& fields, std::vector<Argument>* keys) {
+  const TextForm form = standardOutputForm();
+  const Language language = userLanguage();
+  say(dropText(texts::kDropAsk, form, language, 0) + "\r\n");
+  KeyTable table;
+  for (;;) {
+    if (table.keyCount() == KeyTable::kMaxKeys) {
+      say(dropText(texts::kDropKeysFull, form, language, 0) + "\r\n");
+      return;
+    }
+    say(dropText(texts::kDropPrompt, form, language, int64_t{table.keyCount()} + 1));
+    const std::optional<Argument> answer = readStandardInputLine();
+    if (!answer) {
+      say("\r\n");
+      return;
+    }
+    const std::optional<Argument> key = keyArgumentOf(*answer);
+    if (!key) return;
+    const char* otherForm = key->otherText ? key->otherText->c_str() : nullptr;
+    size_t badLetter = 0;
+    if (Status status = parseSortKey(key->text.c_str(), fields, &table, otherForm, &badLetter)) {
+      const std::vector<Argument> asGiven{input, input, *key};
+      explainFailure(keyFailure(status, asGiven, 2, fields, badLetter));
+      continue;
+    }
+    keys->push_back(*key);
+  }
+}
+
+// qarvel --drop input_file: lists the input's headings, asks for the keys,
+// and sorts the input into a new file beside it (drop.h), by the run of
+// the command line; says where the output went, or that it failed.
+int dropAndRun(const Argument& input, Progress& progress) {
+  Settings settings;
+  if (int status = settle(&settings)) return status;
+  LineBuffer title;
+  TitleFields fields;
+  if (Failure failure = readTitleOf(input, settings.quoting, &title, &fields); failure.status) {
+    return reportFailure(failure);
+  }
+  const TextForm form = standardOutputForm();
+  const Language language = userLanguage();
+  say(headingsText(fields, form));
+  const std::string outputPath = sortedPathOf(input.path, pathExists);
+  std::vector<Argument> arguments{input, Argument{outputPath, outputPath, std::nullopt}};
+  askForKeys(input, fields, &arguments);
+  if (arguments.size() < 3) {
+    say(dropText(texts::kDropNoKeys, form, language, 0) + "\r\n");
+    return SUCCESS;
+  }
+  const int status = run(arguments, settings.budget, settings.quoting, settings.runsFolder,
+                         progress);
+  say(status == SUCCESS ? dropText(texts::kDropSorted, form, language, 0, outputPath.c_str())
+                        : dropText(texts::kDropNotSorted, form, language, status));
+  say("\r\n");
+  return status;
+}
+
+// Reads the arguments and the settings, then runs; returns the status.
+int settleAndRun(int argc, char** argv, Progress& progress) {
+  const std::vector<Argument> arguments = processArguments(argc, argv);
+  if (arguments.size() == 2 && arguments[0].path == "--drop") {
+    return dropAndRun(arguments[1], progress);
+  }
+  if (arguments.size() < 3) {
+    Failure failure(ERR_ARGUMENTS);
+    failure.count = arguments.size();
+    return reportFailure(failure);
+  }
+  Settings settings;
+  if (int status = settle(&settings)) return status;
+  return run(arguments, settings.budget, settings.quoting, settings.runsFolder, progress);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   prepareProcess();
+  // `qarvel --help`, `qarvel --version` and their like, alone.
+  if (argc == 2) {
+    if (const Question question = questionOf(argv[1]); question != Question::NONE) {
+      answer(question);
+      return SUCCESS;
+    }
+  }
   Progress progress = Progress::forStandardError();
   int status;
   try {

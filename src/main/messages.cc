@@ -402,6 +402,12 @@ class StandardErrorFile final : public OutputFile {
 
 }  // namespace
 
+void explainFailure(const Failure& failure) {
+  StandardOutputFile out;
+  Printer printer(out, standardOutputForm());
+  explain(failure, userLanguage(), printer);
+}
+
 Failure keyFailure(Status status, const std::vector<Argument>& arguments, size_t index,
                    const TitleFields& title, size_t badLetter) {
   Failure failure(status);

@@ -92,6 +92,11 @@ void noteKeysThatReadNothing(const std::vector<Argument>& arguments, const KeyTa
 void noteKeysThatReadNothing(const std::vector<Argument>& arguments, const KeyTable& keys,
                              const KeyReadings& readings);
 
+// The second line of `failure` alone (a key refused: -31, -32), on
+// standard output in its form and the user's language: the drop mode
+// says so of an answer and asks again.
+void explainFailure(const Failure& failure);
+
 // The failure `status`, naming `path` where its status line names one,
 // with what the system said of the call that failed last
 // (lastSystemFailure), on standard output.

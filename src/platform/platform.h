@@ -21,8 +21,8 @@
 //    ends;
 //  - allocateBuffer, freeBuffer;
 //  - memoryFacts: the machine's memory and the process's address space;
-//  - writeStandardOutput, standardErrorIsTerminal, writeStandardError,
-//    environmentVariable.
+//  - readStandardInputLine, writeStandardOutput, standardErrorIsTerminal,
+//    writeStandardError, environmentVariable.
 // What needs no system call is shared by all: the hidden files' new names
 // (new_name.h), the rules of Windows text and paths (windows_rules.h),
 // the run's second threads and each thread's last failure (thread.cc, on
@@ -75,6 +75,15 @@ struct Argument {
 // Windows those of the Unicode command line, split by the C runtime's
 // rules, with no wildcard expanded.
 std::vector<Argument> processArguments(int argc, char** argv);
+
+// One line of standard input, read up to its line end (which it does not
+// hold), as an argument of the command line would be in each form, so
+// that a key typed there reaches the key's rules as one given there does.
+// POSIX: the bytes up to LF, a CR dropped. Windows: from a console, the
+// characters typed; from a pipe or a file, the bytes up to LF (a CR
+// dropped), read in the system code page. None at the end of the input
+// (or where it cannot be read) with nothing read.
+std::optional<Argument> readStandardInputLine();
 
 // The form in which standard output takes the tool's texts: UTF8 where it
 // is a terminal that shows UTF-8 (POSIX: a terminal, with a locale whose

@@ -154,6 +154,23 @@ TextForm standardErrorForm() { return formOf(STDERR_FILENO); }
 
 std::string pathForMessage(const char* path, TextForm) { return path; }
 
+std::optional<Argument> readStandardInputLine() {
+  std::string line;
+  bool any = false;
+  char c;
+  // A byte at a time: what follows the line stays for the next call.
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (c != '\r') line.push_back(c);
+  }
+  if (!any) return std::nullopt;
+  return Argument{line, line, std::nullopt};
+}
+
 std::string inputTextForMessage(std::string_view text, TextForm form) {
   if (form == TextForm::SHIFT_JIS) return std::string(text);
   std::string shown;

@@ -113,23 +113,70 @@ bool toCodePage(const std::u16string& text, bool exact, std::string* out) {
 // A write to a closed pipe or a full disk fails with an error already.
 void prepareProcess() {}
 
+namespace {
+
+// An argument typed as `typed` (UTF-8) in its forms: the path as typed;
+// the text in the code page where it has every character, and then the
+// UTF-8 form beside it where the two differ.
+Argument argumentOf(const std::string& typed) {
+  Argument argument{typed, typed, std::nullopt};
+  std::u16string utf16;
+  std::string codePage;
+  if (windows::toUtf16(typed, &utf16) && toCodePage(utf16, true, &codePage) &&
+      codePage != typed) {
+    argument.text = codePage;
+    argument.otherText = typed;
+  }
+  return argument;
+}
+
+}  // namespace
+
 std::vector<Argument> processArguments(int, char**) {
   const wchar_t* line = GetCommandLineW();
   std::u16string wide(reinterpret_cast<const char16_t*>(line));
   std::vector<std::string> split = windows::splitCommandLine(windows::toUtf8(wide));
   std::vector<Argument> arguments;
-  for (size_t i = 1; i < split.size(); ++i) {
-    Argument argument{split[i], split[i], std::nullopt};
-    std::u16string utf16;
-    std::string codePage;
-    if (windows::toUtf16(split[i], &utf16) && toCodePage(utf16, true, &codePage) &&
-        codePage != split[i]) {
-      argument.text = codePage;
-      argument.otherText = split[i];
-    }
-    arguments.push_back(std::move(argument));
-  }
+  for (size_t i = 1; i < split.size(); ++i) arguments.push_back(argumentOf(split[i]));
   return arguments;
+}
+
+std::optional<Argument> readStandardInputLine() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  std::u16string utf16;
+  bool any = false;
+  DWORD mode;
+  if (GetConsoleMode(input, &mode)) {
+    // The console gives the line's characters as typed, CR LF at its end.
+    for (;;) {
+      wchar_t c;
+      DWORD got = 0;
+      if (!ReadConsoleW(input, &c, 1, &got, nullptr) || got == 0) break;
+      any = true;
+      if (c == L'\n') break;
+      if (c != L'\r') utf16.push_back(static_cast<char16_t>(c));
+    }
+  } else {
+    std::string bytes;
+    for (;;) {
+      char c;
+      DWORD got = 0;
+      if (!ReadFile(input, &c, 1, &got, nullptr) || got == 0) break;
+      any = true;
+      if (c == '\n') break;
+      if (c != '\r') bytes.push_back(c);
+    }
+    const int length = static_cast<int>(bytes.size());
+    const int need = length == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, bytes.data(), length,
+                                                            nullptr, 0);
+    if (need > 0) {
+      utf16.assign(static_cast<size_t>(need), u'\0');
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), length,
+                          reinterpret_cast<wchar_t*>(utf16.data()), need);
+    }
+  }
+  if (!any) return std::nullopt;
+  return argumentOf(windows::toUtf8(utf16));
 }
 
 namespace {

@@ -130,10 +130,11 @@ class QarvelCase(unittest.TestCase):
         with open(self.path(name), "rb") as f:
             return f.read()
 
-    def run_qarvel(self, *args, preexec_fn=None, env=None, notes=False):
+    def run_qarvel(self, *args, preexec_fn=None, env=None, notes=False, stdin=None):
         """Runs the tool; returns its status and standard output, and keeps
         standard error in last_stderr. A native run writes nothing to
-        standard error unless `notes` (a key that read nothing)."""
+        standard error unless `notes` (a key that read nothing). `stdin`:
+        the bytes of standard input, none where not given."""
         command = PREFIX + [QARVEL] + list(args)
         env = dict(os.environ, **(env or {}))
         if PREFIX:
@@ -145,10 +146,11 @@ class QarvelCase(unittest.TestCase):
                 if len(args) > 1 else None
             status, stdout, stderr = under_emulator.run(
                 command, cwd=self.dir, env=env, timeout=120, output=output,
-                fails_with_1=True, preexec_fn=preexec_fn, restart=restart_server)
+                fails_with_1=True, preexec_fn=preexec_fn, restart=restart_server,
+                stdin=stdin)
         else:
             status, stdout, stderr = under_emulator.run_once(
-                command, self.dir, env, 300, preexec_fn)
+                command, self.dir, env, 300, preexec_fn, stdin)
             if not notes:
                 self.assertEqual(stderr, b"", "nothing goes to stderr")
         self.last_stderr = stderr
@@ -289,6 +291,130 @@ class ArgumentsAndKeys(QarvelCase):
             status, out = self.run_qarvel("in.txt", "out.txt", b"sU" + name)
             self.assertEqual((status, out), (0, b""))
             self.assertEqual(self.read("out.txt"), b"id\t" + name + b"\r\n2\tB\r\n1\t\x83\x41\r\n")
+
+
+class Conventions(QarvelCase):
+    """The tool answers the usual questions about itself, given alone."""
+
+    def test_help(self):
+        for question in ("/?", "-h", "--help"):
+            with self.subTest(question=question):
+                status, out = self.run_qarvel(question, env={"LC_ALL": "en_US.UTF-8"})
+                self.assertEqual(status, 0)
+                self.assertTrue(out.startswith(USAGE), out)
+                lines = out[len(USAGE):].split(b"\r\n")
+                self.assertIn(b"#3", lines[0])
+                for setting in (b"QARVEL_MEMORY", b"QARVEL_QUOTING", b"QARVEL_THREADS",
+                                b"QARVEL_TEMP"):
+                    self.assertEqual(sum(setting + b" " in line for line in lines), 1, setting)
+                self.assertIn(b"README.txt", out)
+                self.assertIn(b"man qarvel", out)
+                self.assertEqual(out.count(b"\n"), out.count(b"\r\n"))
+
+    def test_version(self):
+        status, out = self.run_qarvel("--version")
+        self.assertEqual((status, out), (0, b"qarvel 1.1.0\r\n"))
+
+    def test_only_alone(self):
+        for code, path, args in ((-51, "", ("--version", "x")), (-51, "", ("x", "--help")),
+                                 (-11, "-h", ("-h", "out.txt", "sUa"))):
+            with self.subTest(args=args):
+                self.assert_fails(code, path, *args)
+
+
+class DropMode(QarvelCase):
+    """qarvel --drop input_file: the headings listed, the keys read from
+    standard input one a line, the output beside the input."""
+
+    def english(self):
+        """English texts natively; wine keeps its locale (its code page)."""
+        return {} if PREFIX else {"LC_ALL": "en_US.UTF-8"}
+
+    def japanese_code_page(self):
+        return not PREFIX or os.environ.get("LC_ALL", "").startswith("ja_JP")
+
+    def drop(self, name, answers):
+        status, out = self.run_qarvel("--drop", name, stdin=answers, env=self.english())
+        return status, out
+
+    def test_sorts_each_kind_of_file(self):
+        tsv = "社員番号\t氏名\t入社 日\r\n2\tb\t2020/1/2\r\n10\ta\t2019/5/1\r\n1\tc\t2021/3/3\r\n"
+        csv = tsv.replace("\t", ",")
+        sorted_tsv = ("社員番号\t氏名\t入社 日\r\n10\ta\t2019/5/1\r\n2\tb\t2020/1/2\r\n"
+                      "1\tc\t2021/3/3\r\n")
+        # Answers from a pipe are in the code page on Windows: Japanese
+        # words where it is Japanese (and natively, Shift_JIS bytes).
+        japanese = self.japanese_code_page()
+        name_answer = "入社 日 日付 昇順\n".encode("cp932") if japanese else b"3 t\n"
+        date_answer = "3 日付\n".encode("cp932") if japanese else b"3 t\n"
+        cases = (
+            ("社員 名簿.txt", tsv.encode("utf-8"), "1 l D\n\n".encode(),
+             "社員番号\t氏名\t入社 日\r\n10\ta\t2019/5/1\r\n2\tb\t2020/1/2\r\n"
+             "1\tc\t2021/3/3\r\n".encode("utf-8")),
+            ("社員 名簿.csv", csv.encode("cp932"),
+             name_answer,
+             sorted_tsv.replace("\t", ",").encode("cp932")),
+            ("Unicode 名簿.txt", b"\xff\xfe" + tsv.encode("utf-16-le"), date_answer,
+             b"\xff\xfe" + sorted_tsv.encode("utf-16-le")),
+        )
+        for name, data, answers, expected in cases:
+            with self.subTest(name=name):
+                self.write(name, data)
+                status, out = self.drop(name, answers)
+                self.assertEqual(status, 0, out)
+                stem, extension = os.path.splitext(name)
+                output = stem + "_sorted" + extension
+                self.assertEqual(self.read(output), expected)
+                self.assertIn(b"  1  ", out)
+                self.assertIn(b"  3  ", out)
+                if not PREFIX:
+                    self.assertTrue(out.endswith(b"sorted: " + output.encode() + b"\r\n"), out)
+
+    def test_a_second_drop_makes_a_second_output(self):
+        self.write("a b.txt", b"k\n2\n1\n")
+        self.assertEqual(self.drop("a b.txt", b"k\n")[0], 0)
+        self.assertEqual(self.drop("a b.txt", b"1 D\n")[0], 0)
+        self.assertEqual(self.read("a b_sorted.txt"), b"k\r\n1\r\n2\r\n")
+        self.assertEqual(self.read("a b_sorted2.txt"), b"k\r\n2\r\n1\r\n")
+
+    def test_an_answer_naming_no_column_is_asked_again(self):
+        self.write("in.txt", b"name\tage\nb\t3\na\t20\n")
+        status, out = self.drop("in.txt", b"nmae\n9\nage l D\n\n")
+        self.assertEqual(status, 0, out)
+        self.assertEqual(self.read("in_sorted.txt"), b"name\tage\r\na\t20\r\nb\t3\r\n")
+        if not PREFIX:
+            self.assertIn(b"key 1> ", out)
+            self.assertEqual(out.count(b"key 1> "), 3)
+            self.assertIn(b"key 2> ", out)
+
+    def test_no_key_writes_nothing(self):
+        self.write("in.txt", b"name\nb\na\n")
+        for answers in (b"", b"\n", b"  \r\n"):
+            with self.subTest(answers=answers):
+                status, out = self.drop("in.txt", answers)
+                self.assertEqual(status, 0, out)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["in.txt"])
+
+    def test_failures_keep_their_messages(self):
+        self.assert_fails(-11, "missing.txt", "--drop", "missing.txt")
+        self.write("in.txt", b"a\n" + b"x\n" * 3)
+        status, out = self.run_qarvel("--drop", "in.txt", stdin=b"a\n",
+                                      env=dict(self.english(), QARVEL_MEMORY="nonsense"))
+        self.assertEqual(status, -52 & 0xFF)
+        self.assertFalse(os.path.exists(self.path("in_sorted.txt")))
+
+    def test_a_failed_sort_says_so(self):
+        # A name that "_sorted" makes too long for the file system.
+        name = "n" * (250 - len(".txt")) + ".txt"
+        self.write(name, b"a\nx\n")
+        output = "n" * (250 - len(".txt")) + "_sorted.txt"
+        status, out = self.drop(name, b"a\n")
+        self.assertEqual(status, -21 & 0xFF)
+        self.assertIn(status_line(-21, output), out)
+        if not PREFIX:
+            self.assertTrue(
+                out.endswith(b"not sorted (status -21): see the message above\r\n"), out)
+        self.assertEqual(os.listdir(self.dir), [name])
 
 
 class UnicodePaths(QarvelCase):

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the Windows zip: exactly the programs, a readme, the samples and
-the license; the readme readable in Notepad (UTF-8 with a byte-order mark,
+"""Checks the Windows zip: in a folder of its own (qarvel-<version>-win32),
+exactly the programs, the batch file a file is dropped on, a readme, the
+samples and the license; the batch file as cmd reads it (Shift_JIS, CR
+LF) and calling qarvel.exe beside it in the drop mode; the readme readable in Notepad (UTF-8 with a byte-order mark,
 CR LF), Japanese first, naming the samples and a batch file's test of the
 status that catches a negative one; the CSV sample as Excel saves it
 (Shift_JIS, records ending CR LF, a line break inside a quoted cell kept
@@ -17,18 +19,49 @@ import re
 import sys
 import zipfile
 
-FILES = ["LICENSE.txt", "README.txt", "VELDRA.DLL", "qarvel.exe", "sample-utf16.txt", "sample.csv",
-         "sample.txt"]
+FILES = ["LICENSE.txt", "README.txt", "VELDRA.DLL", "qarvel-drop.bat", "qarvel.exe",
+         "sample-utf16.txt", "sample.csv", "sample.txt"]
+
+
+class InFolder:
+    """The files of a zip's folder, read by their names in it."""
+
+    def __init__(self, zip_file, folder):
+        self.zip_file = zip_file
+        self.folder = folder
+
+    def read(self, name):
+        return self.zip_file.read(self.folder + name)
 
 
 def main():
     path = sys.argv[1]
     version = re.search(r"qarvel-(\d+\.\d+\.\d+)-win32\.zip$", path).group(1)
     problems = []
-    with zipfile.ZipFile(path) as z:
-        names = sorted(z.namelist())
+    folder = "qarvel-%s-win32/" % version
+    with zipfile.ZipFile(path) as whole:
+        listed = sorted(whole.namelist())
+        if any(not name.startswith(folder) for name in listed):
+            problems.append("not all in the folder %s: %s" % (folder, listed))
+        names = sorted(name[len(folder):] for name in listed
+                       if name.startswith(folder) and name != folder)
         if names != FILES:
             problems.append("holds %s" % names)
+        z = InFolder(whole, folder)
+        if "qarvel-drop.bat" in names:
+            batch = z.read("qarvel-drop.bat")
+            if batch.count(b"\n") != batch.count(b"\r\n"):
+                problems.append("qarvel-drop.bat: a line does not end CR LF")
+            try:
+                text = batch.decode("cp932")
+            except UnicodeDecodeError:
+                text = ""
+                problems.append("qarvel-drop.bat: not Shift_JIS")
+            if text and not any(ord(c) > 0x7F for c in text):
+                problems.append("qarvel-drop.bat: no Japanese in it")
+            for needed in ("@echo off", '"%~dp0qarvel.exe" --drop "%~1"', "pause"):
+                if needed not in text:
+                    problems.append("qarvel-drop.bat: %r missing" % needed)
         for name in ("qarvel.exe", "VELDRA.DLL"):
             if name not in names:
                 continue

@@ -29,7 +29,7 @@ def emulator_fault(stdout, stderr):
 
 
 def run(command, cwd=None, env=None, timeout=120, output=None, fails_with_1=False,
-        preexec_fn=None, restart=None):
+        preexec_fn=None, restart=None, stdin=None):
     """Runs `command` and returns (status, stdout, stderr), status as the
     low byte of the exit status. A run the emulator ended or hung is tried
     again, up to ATTEMPTS times; a hang after `output` (a path) was placed
@@ -38,11 +38,12 @@ def run(command, cwd=None, env=None, timeout=120, output=None, fails_with_1=Fals
     failing to start it, which happens under load, and is tried again too.
     `restart`, where given, is called before a try that follows a wine
     client error: a server that lost a client so tends to lose the next
-    ones too, and a fresh one serves."""
+    ones too, and a fresh one serves. `stdin`, where given, is the bytes
+    of standard input; else it is empty."""
     for attempt in range(ATTEMPTS):
         last = attempt == ATTEMPTS - 1
         try:
-            status, stdout, stderr = run_once(command, cwd, env, timeout, preexec_fn)
+            status, stdout, stderr = run_once(command, cwd, env, timeout, preexec_fn, stdin)
         except subprocess.TimeoutExpired:
             if last or (output is not None and os.path.lexists(output)):
                 raise
@@ -55,11 +56,15 @@ def run(command, cwd=None, env=None, timeout=120, output=None, fails_with_1=Fals
     raise AssertionError("unreachable")
 
 
-def run_once(command, cwd, env, timeout, preexec_fn):
+def run_once(command, cwd, env, timeout, preexec_fn, stdin=None):
     # Output to files, not pipes: helper processes that wine starts
-    # inherit the handles and would hold a pipe open.
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        result = subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+    # inherit the handles and would hold a pipe open. Standard input is a
+    # file too, for the same reason.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.TemporaryFile() as into:
+        into.write(stdin or b"")
+        into.seek(0)
+        result = subprocess.run(command, cwd=cwd, env=env, stdin=into,
                                 stdout=out, stderr=err, timeout=timeout,
                                 preexec_fn=preexec_fn)
         out.seek(0)
@@ -72,13 +77,19 @@ def main():
     parser.add_argument("--cwd")
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--output")
+    parser.add_argument("--stdin", help="a file whose bytes are standard input")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     output = None
     if args.output is not None:
         output = os.path.join(args.cwd or ".", args.output)
-    status, stdout, stderr = run(command, cwd=args.cwd, timeout=args.timeout, output=output)
+    stdin = None
+    if args.stdin is not None:
+        with open(args.stdin, "rb") as f:
+            stdin = f.read()
+    status, stdout, stderr = run(command, cwd=args.cwd, timeout=args.timeout, output=output,
+                                 stdin=stdin)
     sys.stdout.buffer.write(stdout)
     sys.stderr.buffer.write(stderr)
     sys.exit(status)

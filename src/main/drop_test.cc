@@ -1,0 +1,97 @@
+#include "main/drop.h"
+
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "reading/text_input.h"
+#include "testing/reading_model.h"
+
+namespace qarvel {
+namespace {
+
+TEST(KeyTextOf, ReadsAnswersFromTheRight) {
+  const struct {
+    const char* answer;
+    const char* key;  // null: no key
+  } kCases[] = {
+      {"3", "sU#3"},
+      {"3 d", "sD#3"},               // a last d is the order
+      {"3 d D", "dD#3"},             // then the type
+      {"3 t 降順", "tD#3"},
+      {"  12\t", "sU#12"},
+      {"１２ ｌ ｄ", "lD#12"},        // full-width digits and letters
+      {"社員番号", "sU社員番号"},
+      {"入社日 日付 昇順", "tU入社日"},
+      {"金額 数値", "lU金額"},
+      {"金額 小数 降順", "dD金額"},
+      {"名前 文字列", "sU名前"},
+      {"入社 年月日", "sU入社 年月日"},  // a blank inside a heading stays
+      {"入社　年月日　T　u", "tU入社　年月日"},  // ideographic spaces
+      {"D", "sUD"},                  // nothing before it: the column
+      {"s D", "sDs"},
+      {"3 x D", "sD3 x"},            // not a type: part of the column
+      {"#3 l", "lU#3"},
+      {"", nullptr},
+      {" \t　", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    const std::optional<std::string> key = keyTextOf(c.answer);
+    if (c.key == nullptr) {
+      EXPECT_FALSE(key);
+    } else {
+      ASSERT_TRUE(key);
+      EXPECT_EQ(*key, c.key);
+    }
+  }
+}
+
+TEST(KeyTextOf, ReadsShiftJisAnswers) {
+  // "入社日 日付 降順" in Shift_JIS; a trail byte 0x20..0x40 never splits.
+  const std::string answer = "\x93\xfc\x8e\xd0\x93\xfa \x93\xfa\x95\x74 \x8d\x7e\x8f\x87";
+  EXPECT_EQ(keyTextOf(answer), "tD\x93\xfc\x8e\xd0\x93\xfa");
+  // An ideographic space (81 40) separates words too.
+  EXPECT_EQ(keyTextOf("\x93\xfa\x95\x74\x81\x40\x82\x63"), "sD\x93\xfa\x95\x74");
+}
+
+TEST(KeyArgumentOf, ReadsEachForm) {
+  const Argument answer{"名前 D", "\x96\xbc\x91\x4f D", std::string("名前 D")};
+  const std::optional<Argument> key = keyArgumentOf(answer);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->path, "sD名前");
+  EXPECT_EQ(key->text, "sD\x96\xbc\x91\x4f");
+  EXPECT_EQ(key->otherText, "sD名前");
+  EXPECT_FALSE(keyArgumentOf(Argument{"", "", std::nullopt}));
+}
+
+TEST(SortedPathOf, NeverAnExistingPath) {
+  std::set<std::string> existing;
+  auto exists = [&](const char* path) { return existing.count(path) > 0; };
+  EXPECT_EQ(sortedPathOf("dir/my list.csv", exists), "dir/my list_sorted.csv");
+  existing = {"dir/my list_sorted.csv", "dir/my list_sorted2.csv"};
+  EXPECT_EQ(sortedPathOf("dir/my list.csv", exists), "dir/my list_sorted3.csv");
+  existing = {};
+  EXPECT_EQ(sortedPathOf("C:\\a.b\\名簿", exists), "C:\\a.b\\名簿_sorted");
+  EXPECT_EQ(sortedPathOf("x/.hidden", exists), "x/.hidden_sorted");
+  EXPECT_EQ(sortedPathOf("list.tar.txt", exists), "list.tar_sorted.txt");
+}
+
+TEST(HeadingsText, NumbersEachHeadingOnALine) {
+  // Ten headings: the numbers line up; a heading of two lines shows its
+  // line break as a mark.
+  testing::MemoryFile file("\"a\r\nb\",c\tx,3,4,5,6,7,8,9,j\r\n");
+  const Dialect csv{',', true};
+  TextInput in(file, csv);
+  LineBuffer line;
+  ASSERT_EQ(readTitleLine(in, &line), SUCCESS);
+  TitleFields title;
+  ASSERT_TRUE(title.read(line, csv));
+  const std::string text = headingsText(title, TextForm::UTF8);
+  EXPECT_EQ(text.substr(0, text.find("   3")), "   1  a\xE2\x86\x93" "b\r\n   2  c x\r\n");
+  EXPECT_NE(text.find("  10  j\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qarvel
