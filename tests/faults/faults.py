@@ -173,7 +173,8 @@ def inject(scratch, lines=50, budget=None):
         if name == "openat" and "O_TMPFILE" in line:
             unnamed = seen[name]
     checker = Checker()
-    paths = {-11: "in.txt", -21: "out.txt", -22: "out.txt"}
+    # A run file names the runs' folder: the output's, here the current one.
+    paths = {-11: "in.txt", -21: "out.txt", -22: "out.txt", -23: "."}
     for name, n in targets:
         if os.path.exists(out):
             os.remove(out)
@@ -181,7 +182,7 @@ def inject(scratch, lines=50, budget=None):
                   "-e", "inject=%s:error=EIO:when=%d" % (name, n)]
         result = run(["in.txt", "out.txt"] + KEYS, scratch, prefix=prefix, env=env)
         checker.check("%s #%d" % (name, n), result, out, [expected],
-                      {-11, -12, -13, -14, -21, -22}, paths)
+                      {-11, -12, -13, -14, -21, -22, -23}, paths)
     # A file system without unnamed files: the output is written under a
     # hidden name beside it, renamed at the end, and nothing else is left.
     if unnamed is not None:
