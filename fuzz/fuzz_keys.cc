@@ -40,13 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(keys.keyCount() == 4);
   const SortKey& key = keys[3];
-  const char* types = "sldt";
-  check(std::strchr(types, argument[0] | 0x20) - types == static_cast<int>(key.type));
-  check(key.descending == ((argument[1] | 0x20) == 'd'));
-  // The field is the first whose text equals the name; where none does and
-  // the title starts with a UTF-8 byte-order mark, the first field without
-  // the mark.
-  const std::string name = argument.substr(2);
+  // The letters, ASCII or full width; ASCII ones as they stand.
+  KeyLetters letters;
+  check(readKeyLetters(argument, &letters) == SUCCESS);
+  check(key.type == letters.type && key.descending == letters.descending);
+  if (std::strchr("sSlLdDtT", argument[0]) != nullptr && argument[0] != '\0') {
+    const char* types = "sldt";
+    check(std::strchr(types, argument[0] | 0x20) - types == static_cast<int>(key.type));
+  }
+  // An exact name wins: the first field whose text equals the name; where
+  // none does and the title starts with a UTF-8 byte-order mark, the
+  // first field without the mark. Else a near form or a column's number
+  // found some field of the title.
+  const std::string name = argument.substr(letters.nameStart);
   char text[1000];
   int32_t expected = 0;
   for (int32_t f = 1; f <= FieldCount(titleLine) && expected == 0; ++f) {
@@ -57,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FieldText(titleLine, text, 1);
     if (name == text + 3) expected = 1;
   }
-  check(key.fieldNumber == expected);
+  if (expected != 0) {
+    check(key.fieldNumber == expected);
+  } else {
+    check(key.fieldNumber >= 1 && key.fieldNumber <= FieldCount(titleLine));
+  }
   while (keys.add(key)) {
   }
   check(parseSortKey(argument.c_str(), titleLine, &keys) == ERR_KEY_COUNT);
