@@ -1141,7 +1141,9 @@ class KeysThatReadNothing(QarvelCase):
         data = ("番号\t金額\t入社日\t支店\r\n" + "".join(r + "\r\n" for r in rows)).encode()
         expected = sorted(rows, key=lambda r: int(r.split("\t")[0]))
         english = {"LC_ALL": "en_US.UTF-8"}
-        for memory in ["", "256K"]:  # in memory, and in runs
+        # In English on POSIX alone: under wine an English locale takes a
+        # code page without these Japanese keys.
+        for memory in ([] if PREFIX else ["", "256K"]):  # in memory, and in runs
             with self.subTest(memory=memory):
                 env = dict(english, QARVEL_MEMORY=memory) if memory else english
                 out, err = self.run_with_notes(data, ["tU入社日", "dD金額", "lU番号"], env)
