@@ -7,6 +7,7 @@
 
 #include "reading/text_input.h"
 #include "testing/reading_model.h"
+#include "testing/shift_jis.h"
 
 namespace qarvel {
 namespace {
@@ -49,19 +50,19 @@ TEST(KeyTextOf, ReadsAnswersFromTheRight) {
 }
 
 TEST(KeyTextOf, ReadsShiftJisAnswers) {
-  // "入社日 日付 降順" in Shift_JIS; a trail byte 0x20..0x40 never splits.
-  const std::string answer = "\x93\xfc\x8e\xd0\x93\xfa \x93\xfa\x95\x74 \x8d\x7e\x8f\x87";
-  EXPECT_EQ(keyTextOf(answer), "tD\x93\xfc\x8e\xd0\x93\xfa");
+  // In Shift_JIS; a trail byte 0x20..0x40 never splits.
+  using testing::toShiftJis;
+  EXPECT_EQ(keyTextOf(toShiftJis("入社日 日付 降順")), toShiftJis("tD入社日"));
   // An ideographic space (81 40) separates words too.
-  EXPECT_EQ(keyTextOf("\x93\xfa\x95\x74\x81\x40\x82\x63"), "sD\x93\xfa\x95\x74");
+  EXPECT_EQ(keyTextOf(toShiftJis("日付　Ｄ")), toShiftJis("sD日付"));
 }
 
 TEST(KeyArgumentOf, ReadsEachForm) {
-  const Argument answer{"名前 D", "\x96\xbc\x91\x4f D", std::string("名前 D")};
+  const Argument answer{"名前 D", testing::toShiftJis("名前 D"), std::string("名前 D")};
   const std::optional<Argument> key = keyArgumentOf(answer);
   ASSERT_TRUE(key);
   EXPECT_EQ(key->path, "sD名前");
-  EXPECT_EQ(key->text, "sD\x96\xbc\x91\x4f");
+  EXPECT_EQ(key->text, testing::toShiftJis("sD名前"));
   EXPECT_EQ(key->otherText, "sD名前");
   EXPECT_FALSE(keyArgumentOf(Argument{"", "", std::nullopt}));
 }

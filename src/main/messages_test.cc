@@ -87,7 +87,7 @@ TEST(MessagesTest, StatusLineThenOneLineWhyThenUsageWhereTheArgumentsAreAtFault)
   }
   // The status line as it has always read, to the byte.
   EXPECT_EQ(linesOf(printed(Failure(ERR_KEY_FORMAT)))[0],
-            "-32:\x83\x5C\x81[\x83g\x88\xF8\x90\x94\x83`\x83" "F\x83" "b\x83N\x83G\x83\x89\x81[");
+            testing::toShiftJis("-32:ソート引数チェックエラー"));
 }
 
 // Every message the tool can print: for every status (and codes that no
@@ -161,9 +161,7 @@ TEST(MessagesTest, TheSecondLineInEachFormAndLanguage) {
             "-11:インプットファイルオープンエラー[in.txt]\r\n"
             "入力ファイルを開けません：ファイルかフォルダがありません\r\n");
   EXPECT_EQ(linesOf(printed(failure))[1],
-            "\x93\xFC\x97\xCD\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9"
-            "\x82\xF1\x81" "F\x83t\x83@\x83" "C\x83\x8B\x82\xA9\x83t\x83H\x83\x8B\x83_\x82"
-            "\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1");
+            testing::toShiftJis("入力ファイルを開けません：ファイルかフォルダがありません"));
   EXPECT_EQ(linesOf(printed(failure, TextForm::UTF8, Language::ENGLISH))[1],
             "cannot open the input file: no such file or folder");
   // A reason the tool has no words for gives the system's code.
@@ -180,19 +178,10 @@ TEST(MessagesTest, TheRunsFolderAndAnUnexpectedErrorInEachFormAndLanguage) {
             "並べ替えの作業ファイルをこのフォルダに作れません：アクセスが拒否されました（権限が"
             "ありません）。環境変数 QARVEL_TEMP で別のフォルダを指定できます\r\n");
   EXPECT_EQ(printed(runs),
-            "-23:"
-            "\x8D\xEC\x8B\xC6\x83t\x83@\x83" "C\x83\x8B\x8D\xEC\x90\xAC\x83G\x83"
-            "\x89\x81[[runs]"
-            "\r\n"
-            "\x95\xC0\x82\xD7\x91\xD6\x82\xA6\x82\xCC\x8D\xEC\x8B\xC6\x83t\x83@\x83" "C"
-            "\x83\x8B\x82\xF0\x82\xB1\x82\xCC\x83t\x83H\x83\x8B\x83_\x82\xC9\x8D"
-            "\xEC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81" "F\x83" "A\x83N\x83Z\x83X"
-            "\x82\xAA\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD\x81i"
-            "\x8C\xA0\x8C\xC0\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81j"
-            "\x81" "B\x8A\xC2\x8B\xAB\x95\xCF\x90\x94 QARVEL_TEMP \x82\xC5\x95\xCA"
-            "\x82\xCC\x83t\x83H\x83\x8B\x83_\x82\xF0\x8Ew\x92\xE8\x82\xC5\x82\xAB"
-            "\x82\xDC\x82\xB7"
-            "\r\n");
+            testing::toShiftJis(
+                "-23:作業ファイル作成エラー[runs]\r\n"
+                "並べ替えの作業ファイルをこのフォルダに作れません：アクセスが拒否されました（権限が"
+                "ありません）。環境変数 QARVEL_TEMP で別のフォルダを指定できます\r\n"));
   EXPECT_EQ(linesOf(printed(runs, TextForm::UTF8, Language::ENGLISH))[1],
             "cannot make the sort's work files in this folder: access denied; set "
             "QARVEL_TEMP to another folder");
@@ -204,11 +193,8 @@ TEST(MessagesTest, TheRunsFolderAndAnUnexpectedErrorInEachFormAndLanguage) {
             "qarvel の予期しないエラーです（原因は不明です）。実行したコマンドを添えて知らせて"
             "ください\r\n");
   EXPECT_EQ(linesOf(printed(internal))[1],
-            "qarvel \x82\xCC\x97\x5C\x8A\xFA\x82\xB5\x82\xC8\x82\xA2\x83G\x83\x89"
-            "\x81[\x82\xC5\x82\xB7\x81i\x8C\xB4\x88\xF6\x82\xCD\x95s\x96\xBE\x82"
-            "\xC5\x82\xB7\x81j\x81" "B\x8E\xC0\x8Ds\x82\xB5\x82\xBD\x83R\x83}\x83"
-            "\x93\x83h\x82\xF0\x93Y\x82\xA6\x82\xC4\x92m\x82\xE7\x82\xB9\x82\xC4"
-            "\x82\xAD\x82\xBE\x82\xB3\x82\xA2");
+            testing::toShiftJis("qarvel の予期しないエラーです（原因は不明です）。実行したコマンドを添えて"
+                                "知らせてください"));
   // The exception's own text, where it has one, in place of the reason:
   // cut short, as the tool's other texts are.
   internal.detail = "vector::_M_range_check";
@@ -223,7 +209,8 @@ TEST(MessagesTest, TheRunsFolderAndAnUnexpectedErrorInEachFormAndLanguage) {
 
 TEST(MessagesTest, AWorkbookOrAPdfIsRefusedWithWhatToDoInstead) {
   Failure failure(ERR_INPUT_NOT_TEXT, "in.xlsx");
-  EXPECT_EQ(linesOf(printed(failure))[0], "-18:\x83" "C\x83\x93\x83v\x83" "b\x83g\x83t\x83@\x83" "C\x83\x8B\x8C`\x8E\xAE\x83G\x83\x89\x81[[in.xlsx]");
+  EXPECT_EQ(linesOf(printed(failure))[0], 
+            testing::toShiftJis("-18:インプットファイル形式エラー[in.xlsx]"));
   EXPECT_EQ(printed(failure, TextForm::UTF8),
             "-18:インプットファイル形式エラー[in.xlsx]\r\n"
             "Excelのブック（.xlsx、.xls）は読めません。Excelで「名前を付けて保存」から"
