@@ -34,6 +34,24 @@ enum Kind : uint8_t {
   IGNORABLE,           // no weight: control and format characters
 };
 
+// Weights that the order gives as well as the table (the table's maker
+// reads them here).
+constexpr uint8_t kCommonSecondary = 1;
+constexpr uint8_t kVoicedSecondary = 2;
+constexpr uint8_t kSemiVoicedSecondary = 3;
+constexpr uint8_t kFirstAccentSecondary = 4;
+// Tertiary: ー read as a vowel, then small kana (one more with a
+// half-width voiced mark), ゝ ヽ read as the kana before, then the common
+// weight (lower case, kana, everything else; one more with a half-width
+// voiced mark), capitals, the final sigma.
+constexpr uint8_t kProlongedTertiary = 1;
+constexpr uint8_t kSmallTertiary = 2;
+constexpr uint8_t kIterationTertiary = 4;
+constexpr uint8_t kCommonTertiary = 6;
+constexpr uint8_t kUpperTertiary = 8;
+constexpr uint8_t kFinalSigmaTertiary = 9;
+constexpr uint8_t kCommonVariant = 1;
+
 extern const uint8_t kBlockOf[256];
 extern const uint32_t kBlocks[][256];
 // The primary of the vowel (あいうえお) of each kana primary; 0 for none.

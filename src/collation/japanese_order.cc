@@ -24,17 +24,13 @@ namespace table = collation::table;
 // levels leave out their trailing common weights, which are their lowest.
 constexpr unsigned char kSeparator = 0x01;
 
-constexpr uint8_t kCommonSecondary = 1;
-constexpr uint8_t kVoicedSecondary = 2;
-constexpr uint8_t kSemiVoicedSecondary = 3;
-// Tertiary: ー read as a vowel, then small kana (one more with a
-// half-width voiced mark), ゝ ヽ read as the kana before, then the common
-// weight (lower case, kana, everything else; one more with a half-width
-// voiced mark), capitals, the final sigma.
-constexpr uint8_t kProlongedTertiary = 1;
-constexpr uint8_t kIterationTertiary = 4;
-constexpr uint8_t kCommonTertiary = 6;
-constexpr uint8_t kCommonVariant = 1;
+using table::kCommonSecondary;
+using table::kCommonTertiary;
+using table::kCommonVariant;
+using table::kIterationTertiary;
+using table::kProlongedTertiary;
+using table::kSemiVoicedSecondary;
+using table::kVoicedSecondary;
 
 // Primary weights by code point: kanji outside JIS X 0208 (the unified
 // ideographs and the compatibility ones, then extension A, then the

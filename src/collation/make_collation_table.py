@@ -19,27 +19,47 @@ everything else are not in the table: the order places them by code point.
 """
 
 import os
+import re
 import sys
 import unicodedata
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "chars"))
 import make_shift_jis_table  # noqa: E402
 
-# Kinds, as collation_table.h names them.
+
+
+def header_facts():
+    """The kinds and the weights that collation_table.h states, so that
+    the numbers have one source."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "collation_table.h")
+    with open(path, encoding="utf-8") as header:
+        text = header.read()
+    body = re.search(r"enum Kind : uint8_t \{(.*?)\};", text, re.S).group(1)
+    kinds = re.findall(r"^\s*([A-Z_]+),", body, re.M)
+    constants = {name: int(value) for name, value in
+                 re.findall(r"constexpr uint8_t (k\w+) = (\d+);", text)}
+    return {name: index for index, name in enumerate(kinds)}, constants
+
+
+KINDS, WEIGHTS = header_facts()
 OTHER, PLAIN, HIRAGANA, KATAKANA, PROLONGED, ITERATION_HIRAGANA, ITERATION_KATAKANA, MARK, \
-    IGNORABLE = range(9)
+    IGNORABLE = (KINDS[name] for name in (
+        "OTHER", "PLAIN", "HIRAGANA", "KATAKANA", "PROLONGED", "ITERATION_HIRAGANA",
+        "ITERATION_KATAKANA", "MARK", "IGNORABLE"))
 
 # Secondary weights: none, the voiced and semi-voiced marks, then the
 # accents in the order the Unicode collation gives them.
-COMMON_SECONDARY = 1
-KANA_MARKS = {0x3099: 2, 0x309A: 3}
+COMMON_SECONDARY = WEIGHTS["kCommonSecondary"]
+KANA_MARKS = {0x3099: WEIGHTS["kVoicedSecondary"], 0x309A: WEIGHTS["kSemiVoicedSecondary"]}
 ACCENTS = [0x0301, 0x0300, 0x0306, 0x0302, 0x030C, 0x030A, 0x0308, 0x0303, 0x0307, 0x0327,
            0x0328, 0x0304]
 SECONDARY_OF_MARK = dict(KANA_MARKS)
-SECONDARY_OF_MARK.update({mark: 4 + i for i, mark in enumerate(ACCENTS)})
+SECONDARY_OF_MARK.update({mark: WEIGHTS["kFirstAccentSecondary"] + i
+                          for i, mark in enumerate(ACCENTS)})
 
-# Tertiary weights (japanese_order.cc uses the same numbers).
-T_PROLONGED, T_SMALL, T_ITERATION, T_COMMON, T_UPPER, T_FINAL = 1, 2, 4, 6, 8, 9
+T_SMALL, T_COMMON, T_UPPER, T_FINAL = (WEIGHTS[name] for name in (
+    "kSmallTertiary", "kCommonTertiary", "kUpperTertiary", "kFinalSigmaTertiary"))
 
 GOJUON_ROWS = ["あいうえお", "かきくけこ", "さしすせそ", "たちつてと", "なにぬねの",
                "はひふへほ", "まみむめも", "や・ゆ・よ", "らりるれろ", "わゐ・ゑを", "ん"]
@@ -91,9 +111,10 @@ def classify(c, written):
     if name_category == "Zs" and nfkc_one(c) == 0x20:
         return ("blank", 0x20, COMMON_SECONDARY, T_COMMON, PLAIN)
     if c in KANA_MARKS or c in (0xFF9E, 0xFF9F):
-        mark = KANA_MARKS[c] if c in KANA_MARKS else KANA_MARKS[c - 0xFF9E + 0x3099]
+        combining = c if c in KANA_MARKS else c - 0xFF9E + 0x3099
         # Alone, a mark orders as the spacing mark ゛ or ゜.
-        spacing = 0x309B + (mark - 2)
+        spacing = combining + 2
+        mark = KANA_MARKS[combining]
         return ("symbol", ("jis", written[spacing]), mark, T_COMMON + (c >= 0xFF00), MARK)
     if c in SECONDARY_OF_MARK:
         return ("other-mark", 0, SECONDARY_OF_MARK[c], T_COMMON, MARK)
