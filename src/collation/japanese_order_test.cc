@@ -123,10 +123,10 @@ TEST(JapaneseOrderTest, PutsBytesThatAreNotTextLast) {
   const Case cases[] = {
       {"UTF-8", {"a", "a\xC3", "a亜", "a𠮷", "a\x80", "a\xC3(", "a\xFF", "\xC0\x80"}, TextEncoding::UTF8},
       {"Shift_JIS: a pair with no character, a lead byte followed by no trail byte",
-       {"a", "a" + toShiftJis("亜"), "a\xFD", "a\x85\x40", "a\x88 ", "a\x88!", "\x85\x40"},
+       {"a", toShiftJis("a亜"), "a\xFD", "a\x85\x40", "a\x88 ", "a\x88!", "\x85\x40"},
        TextEncoding::SHIFT_JIS},
       {"Shift_JIS: a lead byte at the end, cut short",
-       {toShiftJis("あい"), toShiftJis("あい") + "\x82", toShiftJis("あいぁ")}, TextEncoding::SHIFT_JIS},
+       {toShiftJis("あい"), toShiftJis("あい").append(1, '\x82'), toShiftJis("あいぁ")}, TextEncoding::SHIFT_JIS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
