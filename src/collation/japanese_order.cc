@@ -79,9 +79,12 @@ struct Read {
   size_t length;  // bytes
 };
 
-Read readUtf8(const unsigned char* p, size_t size) {
+inline Read readUtf8(const unsigned char* p, size_t size) {
   const size_t length = utf8CharacterLength(
       std::string_view(reinterpret_cast<const char*>(p), size));
+  // Kana and kanji take three bytes: that length as a constant decodes
+  // them without a jump through the lengths' table.
+  if (length == 3) return {Reading::CHARACTER, decodeUtf8(p, 3), 3};
   if (length != 0) return {Reading::CHARACTER, decodeUtf8(p, length), length};
   // The start of a character that the end of the text cuts short: a lead
   // byte and only continuation bytes after it.
@@ -152,11 +155,13 @@ size_t writeLevel(const uint16_t* elements, size_t count, unsigned shift, unsign
   return n;
 }
 
-// The key of `text` with room for each element's levels at `elements`.
-size_t writeKey(std::string_view text, TextEncoding encoding, unsigned char* out, uint16_t* elements) {
+// The key of `text` with room for each element's levels at `elements`;
+// made for each encoding, its reading inline.
+template <TextEncoding kEncoding>
+size_t writeKey(std::string_view text, unsigned char* out, uint16_t* elements) {
   const size_t size = text.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const ShiftJisCharacters* sjis = encoding == TextEncoding::SHIFT_JIS ? &shiftJisCharacters() : nullptr;
+  const ShiftJisCharacters* sjis = kEncoding == TextEncoding::SHIFT_JIS ? &shiftJisCharacters() : nullptr;
   const uint32_t* ascii = table::kBlocks[table::kBlockOf[0]];
 
   unsigned char* p = out;  // the primaries
@@ -176,8 +181,8 @@ size_t writeKey(std::string_view text, TextEncoding encoding, unsigned char* out
       entry = ascii[c];
       ++i;
     } else {
-      const Read read = sjis != nullptr ? readShiftJis(bytes + i, size - i, *sjis)
-                                        : readUtf8(bytes + i, size - i);
+      const Read read = kEncoding == TextEncoding::SHIFT_JIS ? readShiftJis(bytes + i, size - i, *sjis)
+                                                             : readUtf8(bytes + i, size - i);
       if (read.reading != Reading::CHARACTER) {
         if (read.reading == Reading::CUT) {
           // The last character cut short (a field cut at its limit): left
@@ -299,14 +304,16 @@ size_t writeKey(std::string_view text, TextEncoding encoding, unsigned char* out
 }  // namespace
 
 size_t japaneseSortKey(std::string_view text, TextEncoding encoding, unsigned char* out) {
+  const auto write = encoding == TextEncoding::SHIFT_JIS ? writeKey<TextEncoding::SHIFT_JIS>
+                                                         : writeKey<TextEncoding::UTF8>;
   // A field (999 bytes at most) keeps its elements' levels on the stack.
   constexpr size_t kOnStack = 1024;
   if (text.size() <= kOnStack) {
     uint16_t elements[kOnStack];
-    return writeKey(text, encoding, out, elements);
+    return write(text, out, elements);
   }
   std::vector<uint16_t> elements(text.size());
-  return writeKey(text, encoding, out, elements.data());
+  return write(text, out, elements.data());
 }
 
 int compareJapanese(std::string_view a, std::string_view b, TextEncoding encoding) {

@@ -273,7 +273,9 @@ def main():
 
     # Variants: among the characters of one primary, secondary and tertiary
     # weight, the order of their code points (hiragana, katakana,
-    # half-width katakana; ASCII, then the full-width form).
+    # half-width katakana; ASCII, then the full-width form). Where there are
+    # more than the variant's bits can tell, the characters that code page
+    # 932 lacks share a variant with their neighbours and are twins.
     weights = {}
     groups = {}
     for c, (name, order, secondary, tertiary, kind) in entries.items():
@@ -286,10 +288,18 @@ def main():
             groups.setdefault((primary, secondary, tertiary), []).append(c)
     for members in groups.values():
         members.sort()
-        for rank, c in enumerate(members):
-            weights[c][3] = min(rank + 1, MAX_VARIANT)
-            if rank + 1 >= MAX_VARIANT and len(members) > MAX_VARIANT:
-                weights[c][5] = True
+        if len(members) <= MAX_VARIANT:
+            for rank, c in enumerate(members):
+                weights[c][3] = rank + 1
+            continue
+        variant = 0
+        previous_written = True
+        for c in members:
+            now_written = c in written
+            if now_written or previous_written:
+                variant += 1
+            weights[c][3] = min(variant, MAX_VARIANT)
+            previous_written = now_written
     # Characters that share every weight are told apart by their bytes.
     seen = {}
     for c, w in weights.items():
