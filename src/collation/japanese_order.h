@@ -43,8 +43,9 @@ constexpr size_t japaneseSortKeyBound(size_t textBytes) { return 8 * textBytes +
 // Writes the sort key of `text`, read in `encoding`, to `out` (room for
 // japaneseSortKeyBound(text.size()) bytes): bytes none of which is NUL,
 // then a NUL, so that a key that is the start of another orders first.
-// Returns the bytes written, the NUL included. Allocates nothing for a
-// text of up to 1024 bytes.
+// Returns the bytes written, the NUL included. Safe on several threads at
+// once; beyond the Shift_JIS arrays that the first Shift_JIS key makes, it
+// allocates nothing for a text of up to 1024 bytes.
 size_t japaneseSortKey(std::string_view text, TextEncoding encoding, unsigned char* out);
 
 // -1, 0 or +1: `a` before, equal to or after `b` in the Japanese order,
