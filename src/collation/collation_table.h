@@ -43,13 +43,14 @@ constexpr uint8_t kFirstAccentSecondary = 4;
 // Tertiary: ー read as a vowel, then small kana (one more with a
 // half-width voiced mark), ゝ ヽ read as the kana before, then the common
 // weight (lower case, kana, everything else; one more with a half-width
-// voiced mark), capitals, the final sigma.
+// voiced mark and for a compatibility form such as ① ⅰ), capitals (one
+// more for a compatibility form), the final sigma.
 constexpr uint8_t kProlongedTertiary = 1;
 constexpr uint8_t kSmallTertiary = 2;
 constexpr uint8_t kIterationTertiary = 4;
 constexpr uint8_t kCommonTertiary = 6;
 constexpr uint8_t kUpperTertiary = 8;
-constexpr uint8_t kFinalSigmaTertiary = 9;
+constexpr uint8_t kFinalSigmaTertiary = 10;
 constexpr uint8_t kCommonVariant = 1;
 
 extern const uint8_t kBlockOf[256];

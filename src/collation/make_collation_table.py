@@ -122,21 +122,25 @@ def classify(c, written):
     split = base_and_mark(folded)
     if split is not None:
         base, secondary = split
+        # A compatibility form other than the full- and half-width ones
+        # (① ⅰ ¹) orders after its plain and wide forms.
+        compatibility = int(folded != c and unicodedata.decomposition(chr(c)).startswith("<")
+                            and not unicodedata.decomposition(chr(c)).startswith(("<wide>", "<narrow>")))
         if 0x30 <= base <= 0x39:
-            return ("digit", base, secondary, T_COMMON, PLAIN)
+            return ("digit", base, secondary, T_COMMON + compatibility, PLAIN)
         lower = ord(chr(base).lower()) if len(chr(base).lower()) == 1 else base
-        tertiary = T_UPPER if lower != base else T_COMMON
+        tertiary = (T_UPPER if lower != base else T_COMMON) + compatibility
         if 0x41 <= base <= 0x5A or 0x61 <= base <= 0x7A:
             return ("latin", lower, secondary, tertiary, PLAIN)
         if 0x0391 <= base <= 0x03A9 or 0x03B1 <= base <= 0x03C9:
             if base == 0x03C2:  # the final sigma: σ, after its capital
-                return ("greek", 0x03C3, secondary, T_FINAL, PLAIN)
+                return ("greek", 0x03C3, secondary, T_FINAL + compatibility, PLAIN)
             return ("greek", lower, secondary, tertiary, PLAIN)
         if 0x0400 <= folded <= 0x045F:
             # й is a letter of its own, not и with a breve.
             if folded in (0x0419, 0x0439):
                 base, secondary, lower = folded, COMMON_SECONDARY, 0x0439
-                tertiary = T_UPPER if folded == 0x0419 else T_COMMON
+                tertiary = (T_UPPER if folded == 0x0419 else T_COMMON) + compatibility
             if 0x0400 <= lower <= 0x045F:
                 return ("cyrillic", lower, secondary, tertiary, PLAIN)
     kana = kana_of(c)
