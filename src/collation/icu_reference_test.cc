@@ -314,8 +314,7 @@ const std::vector<Difference>& differences() {
        "its code; ICU reads it as the characters it stands for.",
        [](const std::string& text) { return expanded(text); }},
       {"kanji outside JIS X 0208",
-       "Kanji outside JIS X 0208 come after its kanji by code point (the unified ideographs "
-       "and the compatibility ones, then extension A, then the rest); ICU orders them by "
+       "Kanji outside JIS X 0208 come after its kanji by code point; ICU orders them by "
        "radical and stroke count.",
        [](const std::string& text) {
          return replacing(

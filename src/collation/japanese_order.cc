@@ -32,9 +32,8 @@ using table::kProlongedTertiary;
 using table::kSemiVoicedSecondary;
 using table::kVoicedSecondary;
 
-// Primary weights by code point: kanji outside JIS X 0208 (the unified
-// ideographs and the compatibility ones, then extension A, then the
-// rest), then every other character, then bytes that are not text.
+// Primary weights by code point: kanji outside JIS X 0208, then every
+// other character, then bytes that are not text.
 constexpr unsigned char kKanjiOutsideLead = 0xFC;
 constexpr unsigned char kOtherLead = 0xFD;
 constexpr unsigned char kNotTextLead = 0xFE;
@@ -111,26 +110,19 @@ Read readShiftJis(const unsigned char* p, size_t size, const ShiftJisCharacters&
   return {Reading::CHARACTER, character, 1};
 }
 
-bool isKanji(char32_t c) {
-  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
 // Writes the primary of a character that the table places by its code
-// point; returns the bytes written.
-size_t writeByCodePoint(char32_t c, unsigned char* out) {
-  uint32_t value = c;
-  out[0] = kOtherLead;
-  if (isKanji(c)) {
-    const uint32_t group = (c >= 0x3400 && c <= 0x4DBF) ? 1 : c >= 0x20000 ? 2 : 0;
-    value = group << 18 | (c & 0x3FFFF);
-    out[0] = kKanjiOutsideLead;
-  }
-  out[1] = static_cast<unsigned char>(0x80 | ((value >> 14) & 0x7F));
-  out[2] = static_cast<unsigned char>(0x80 | ((value >> 7) & 0x7F));
-  out[3] = static_cast<unsigned char>(0x80 | (value & 0x7F));
+// point (a kanji outside JIS X 0208 where `kanji`); returns the bytes
+// written.
+size_t writeByCodePoint(char32_t c, bool kanji, unsigned char* out) {
+  out[0] = kanji ? kKanjiOutsideLead : kOtherLead;
+  out[1] = static_cast<unsigned char>(0x80 | ((c >> 14) & 0x7F));
+  out[2] = static_cast<unsigned char>(0x80 | ((c >> 7) & 0x7F));
+  out[3] = static_cast<unsigned char>(0x80 | (c & 0x7F));
   return 4;
 }
+
+// Planes 2 and 3 hold the kanji of the extensions past the table's plane.
+constexpr bool isSupplementaryKanji(char32_t c) { return c >= 0x20000 && c < 0x40000; }
 
 // An element's secondary, tertiary and variant weights, 4 bits each.
 constexpr uint16_t levels(unsigned secondary, unsigned tertiary, unsigned variant) {
@@ -269,7 +261,7 @@ size_t writeKey(std::string_view text, unsigned char* out, uint16_t* elements) {
     kana = 0;
     markable = SIZE_MAX;
     if (primary == 0) {
-      p += writeByCodePoint(c, p);
+      p += writeByCodePoint(c, kind == table::KANJI_OUTSIDE || isSupplementaryKanji(c), p);
       elements[count++] = kCommonLevels;
     } else {
       *p++ = static_cast<unsigned char>(primary >> 8);

@@ -32,7 +32,7 @@ struct Ordered {
 const Ordered kOrdered[] = {
     {"classes: blanks, symbols, digits, Latin, Greek, Cyrillic, kana, kanji, the rest",
      {"\t", " ", "!", "ー", "0", "9", "a", "z", "α", "ω", "а", "я", "あ", "ん", "亜", "腕", "弌",
-      "熙", "丂", "㐂", "𠮷", "한"}},
+      "熙", "㐂", "丂", "𠮷", "한"}},
     {"width folded, case after", {"a", "ａ", "A", "Ａ", "ab", "ａB", "Ａb", "AB", "Ac", "ac1", "Ａc2"}},
     {"the ideographic space is a space", {" 1", "　1", " 2"}},
     {"digits by digit, not by number; ① after 1 and １", {"1", "１", "①", "10", "１０", "2", "9", "９"}},
@@ -59,7 +59,7 @@ const Ordered kOrdered[] = {
     {"also after a voiced kana", {"がゝ", "がか", "がゞ", "がが", "バヾ", "ババ"}},
     {"ゝ after katakana and ヽ after hiragana are signs", {"さヽ", "サゝ", "サ0", "サア"}},
     {"kanji: JIS X 0208 level 1 by reading, then level 2, then the rest by code point",
-     {"亜", "唖", "娃", "阿", "哀", "腕", "弌", "丐", "熙", "丂", "髙", "﨑", "㐂", "𠮷"}},
+     {"亜", "唖", "娃", "阿", "哀", "腕", "弌", "丐", "熙", "㐂", "丂", "髙", "﨑", "𠮷"}},
     {"Greek and Cyrillic alphabets, case after",
      {"α", "Α", "β", "ω", "Ω", "а", "А", "б", "е", "ё", "Ё", "ж", "и", "й", "я"}},
     {"accents after the letter", {"e", "é", "è", "ê", "ë", "éa", "eb", "f"}},

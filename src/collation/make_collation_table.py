@@ -15,7 +15,8 @@ codes give the order of the kanji and of the symbols.
 
 The classes come in this order: blanks, symbols, digits, Latin, Greek,
 Cyrillic, kana, the kanji of JIS X 0208. Kanji outside JIS X 0208 and
-everything else are not in the table: the order places them by code point.
+everything else the order places by code point; the table tells which
+kanji those are.
 """
 
 import os
@@ -44,9 +45,9 @@ def header_facts():
 
 KINDS, WEIGHTS = header_facts()
 OTHER, PLAIN, HIRAGANA, KATAKANA, PROLONGED, ITERATION_HIRAGANA, ITERATION_KATAKANA, MARK, \
-    IGNORABLE = (KINDS[name] for name in (
+    IGNORABLE, KANJI_OUTSIDE = (KINDS[name] for name in (
         "OTHER", "PLAIN", "HIRAGANA", "KATAKANA", "PROLONGED", "ITERATION_HIRAGANA",
-        "ITERATION_KATAKANA", "MARK", "IGNORABLE"))
+        "ITERATION_KATAKANA", "MARK", "IGNORABLE", "KANJI_OUTSIDE"))
 
 # Secondary weights: none, the voiced and semi-voiced marks, then the
 # accents in the order the Unicode collation gives them.
@@ -97,7 +98,9 @@ def base_and_mark(c):
 
 
 def is_han(c):
-    return 0x3400 <= c <= 0x4DBF or 0x4E00 <= c <= 0x9FFF or 0xF900 <= c <= 0xFAFF
+    """Whether `c` is a kanji: a unified or compatibility ideograph."""
+    return unicodedata.name(chr(c), "").startswith(("CJK UNIFIED IDEOGRAPH-",
+                                                    "CJK COMPATIBILITY IDEOGRAPH-"))
 
 
 def classify(c, written):
@@ -152,7 +155,7 @@ def classify(c, written):
         decomposed = unicodedata.normalize("NFD", chr(c))
         if decomposed != chr(c) and written.get(ord(decomposed), 0) in range(0x889F, 0xEAA5):
             return ("kanji", written[ord(decomposed)], COMMON_SECONDARY, T_COMMON, PLAIN)
-        return None
+        return ("kanji-outside", 0, COMMON_SECONDARY, T_COMMON, KANJI_OUTSIDE)
     symbol = symbol_of(c, folded, written)
     if symbol is not None:
         return symbol
@@ -235,8 +238,8 @@ def main():
         found = classify(c, written)
         if found is not None:
             entries[c] = found
-    # Kanji outside JIS X 0208 that code page 932 has: in the table for the
-    # note that two codes stand for some of them.
+    # Other characters that code page 932 has: in the table for the note
+    # that two codes stand for some of them.
     for c in several_codes:
         if c < 0x10000 and c not in entries:
             entries[c] = ("other", 0, COMMON_SECONDARY, T_COMMON, OTHER)
@@ -283,7 +286,7 @@ def main():
     weights = {}
     groups = {}
     for c, (name, order, secondary, tertiary, kind) in entries.items():
-        if name in ("ignorable", "other", "other-mark"):
+        if name in ("ignorable", "other", "other-mark", "kanji-outside"):
             primary = 0
         else:
             primary = primary_of[(name, order)]
