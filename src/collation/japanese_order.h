@@ -13,8 +13,11 @@
 // codes, the kanji of JIS X 0208 their codes (level 1 by reading, then
 // level 2 by radical), other kanji their code points. Ties are broken
 // level by level: voicing and accents, then small kana, ー ゝ as read and
-// case, then kana type (hiragana first) and width (the narrow form first),
-// then the text's bytes.
+// case, then kana type (hiragana first) and width (the narrow form first).
+// Where characters share all of those (one character at two Shift_JIS
+// codes, a kana written with a combining voiced mark, control characters,
+// which have no weight), the text's bytes settle it, such a text ordering
+// after an equal one without such characters.
 //
 // Bytes that are not a character of the encoding order after every
 // character, by their values. A last character cut short by the end of
