@@ -711,9 +711,13 @@ class JapaneseOrder(QarvelCase):
                             # The file's form kept: its mark, its code units.
                             self.assertEqual(output[:3], data[:3])
                         text = decode(output)
-                        rows = self.sorted_rows(text)
-                        self.assertEqual(rows, [row for row in expected for _ in range(copies)])
                         outputs[encoding] = text
+                        # Each row `copies` times together (told without a
+                        # diff of the whole, which takes long).
+                        rows = self.sorted_rows(text)
+                        self.assertEqual(rows[::copies], expected)
+                        self.assertTrue(rows == [row for row in expected for _ in range(copies)],
+                                        "each row's copies together")
                 with self.subTest(case=name, runs=bool(budget)):
                     self.assertEqual(len(set(outputs.values())), 1, "the encodings agree")
 
