@@ -26,7 +26,7 @@ ensure_packages() {
 # What building the tool needs (python3 makes its man page).
 BUILD_PACKAGES=(cmake ninja-build g++ libfast-float-dev python3)
 # What the native tests need besides.
-TEST_PACKAGES=(libgtest-dev python3 strace)
+TEST_PACKAGES=(libgtest-dev libicu-dev python3 strace)
 # What the sanitizer build, the fuzzers and memcheck need.
 CHECK_PACKAGES=(clang clang-tidy libclang-rt-14-dev valgrind man-db)
 # What the Windows builds and their runs under wine need.
