@@ -51,8 +51,8 @@ def main():
             os.remove(output)
 
     s, j = (statistics.median(times[n]) for n in names)
-    print("%-10s %8s %8s %6s %7s %7s" % ("", "s ms", "j ms", "ratio", "s MB", "j MB"))
-    print("%-10s %8.1f %8.1f %6.3f %7.1f %7.1f"
+    print("%-12s %8s %8s %6s %7s %7s" % ("", "s ms", "j ms", "ratio", "s MB", "j MB"))
+    print("%-12s %8.1f %8.1f %6.3f %7.1f %7.1f"
           % ("furigana-2M", s, j, j / s, mb["s"], mb["j"]))
 
 
