@@ -13,6 +13,7 @@ namespace qarvel {
 namespace {
 
 constexpr size_t kReadSize = size_t{64} << 10;
+constexpr uint64_t kHighBits = 0x8080808080808080;
 
 // Whether `bytes`, shorter than the UTF-8 sequence its first byte starts,
 // are the start of one: a lead byte and continuation bytes.
@@ -53,6 +54,11 @@ TextEncoding textEncodingOf(RawInputFile& input, Encoding encoding) {
       if (start + i >= sampleEnd) return TextEncoding::UTF8;
       if (static_cast<unsigned char>(bytes[i]) < 0x80) {
         ++i;
+        // ASCII eight bytes at a time: a large file may hold nothing else.
+        for (uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+          std::memcpy(&word, bytes.data() + i, sizeof word);
+          if ((word & kHighBits) != 0) break;
+        }
         continue;
       }
       if (sampleEnd == UINT64_MAX) sampleEnd = start + i + kEncodingSample;
