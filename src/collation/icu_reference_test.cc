@@ -12,6 +12,7 @@
 //
 // Built on Linux only, against the system's ICU; the tool never uses ICU.
 #include <unicode/coll.h>
+#include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -20,7 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -141,6 +142,7 @@ class Corpus {
         "-", ".", ",", "(", ")", "・", "、", "。", "「", "」", "＆", "&", "/", "＃", "#", "％",
         "@", "＊", "*", "!", "！", "?", "？", "+", "＋", "=", "$", "￥", "※", "〒", "★",
         "☆", "○", "●", "→", "〜", "～", "_", "＿", "'", "\"", ":", ";", "[", "]", "【", "】",
+        "①", "②", "Ⅰ", "Ⅱ", "ⅰ", "㈱", "㈲", "㍉", "㌔", "№", "℡", "㎡",
     };
     return pick(kSymbols);
   }
@@ -246,10 +248,30 @@ std::string fullWidth(const std::string& text) {
   return out;
 }
 
+// Each character that stands for several (NFKC) written as those.
+std::string expanded(const std::string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  std::u32string out;
+  for (const char32_t c : codePoints(text)) {
+    icu::UnicodeString folded;
+    nfkc->normalize(icu::UnicodeString(static_cast<UChar32>(c)), folded, status);
+    if (folded.countChar32() > 1) {
+      std::string bytes;
+      out += codePoints(folded.toUTF8String(bytes));
+    } else {
+      out += c;
+    }
+  }
+  return utf8(out);
+}
+
 // Kanji outside JIS X 0208: those that code page 932 has not, or has only
 // among the NEC and IBM extensions.
 bool isKanjiOutsideJis(char32_t c) {
-  if (scriptOf(c) != USCRIPT_HAN) return false;
+  if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UNIFIED_IDEOGRAPH) && !(c >= 0xF900 && c <= 0xFAFF)) {
+    return false;
+  }
   uint16_t code = 0;
   return !chars::shiftJisOf(c, &code) || code < 0x889F || code > 0xEAA4;
 }
@@ -287,9 +309,12 @@ const std::vector<Difference>& differences() {
        "half-width katakana are katakana. ICU's ja reads ｰ always, and ー ヽ ヾ after a "
        "separate voiced mark, as signs.",
        [](const std::string& text) { return fullWidth(text); }},
+      {"characters that stand for several",
+       "A character that stands for several (Ⅱ ㈱ ㍉ № ℡ ㎡) is one symbol, in the order of "
+       "its code; ICU reads it as the characters it stands for.",
+       [](const std::string& text) { return expanded(text); }},
       {"kanji outside JIS X 0208",
-       "Kanji outside JIS X 0208 come after its kanji by code point (the unified ideographs "
-       "and the compatibility ones, then extension A, then the rest); ICU orders them by "
+       "Kanji outside JIS X 0208 come after its kanji by code point; ICU orders them by "
        "radical and stroke count.",
        [](const std::string& text) {
          return replacing(
@@ -322,16 +347,17 @@ const std::vector<Difference>& differences() {
              [](char32_t c) { return u_isupper(static_cast<UChar32>(c)) ? U'Z' : U'z'; });
        }},
       {"symbols",
-       "Symbols among themselves follow the order of their JIS X 0208 codes (an ASCII sign as "
-       "its full-width form, the rest by code point), as JIS X 4061 orders them; ICU follows "
-       "the Unicode collation's order of punctuation and signs.",
+       "Symbols among themselves (々 〆 among them) follow the order of their JIS X 0208 "
+       "codes (an ASCII sign as its full-width form, the rest by code point), as JIS X 4061 "
+       "orders them; ICU follows the Unicode collation's order of punctuation and signs.",
        [](const std::string& text) {
          return replacing(
              text,
              [](const std::u32string& s, size_t i) {
                const int8_t type = u_charType(static_cast<UChar32>(s[i]));
                if (isProlongedOrIteration(s[i])) return i == 0 || !isKanaLetter(s[i - 1]);
-               return ((U_GC_P_MASK | U_GC_S_MASK) & U_MASK(type)) != 0;
+               // 々 〆: the signs of kanji among JIS X 0208's symbols.
+               return ((U_GC_P_MASK | U_GC_S_MASK) & U_MASK(type)) != 0 || s[i] == U'々' || s[i] == U'〆';
              },
              [](char32_t) { return U'#'; });
        }},

@@ -24,21 +24,16 @@ namespace table = collation::table;
 // levels leave out their trailing common weights, which are their lowest.
 constexpr unsigned char kSeparator = 0x01;
 
-constexpr uint8_t kCommonSecondary = 1;
-constexpr uint8_t kVoicedSecondary = 2;
-constexpr uint8_t kSemiVoicedSecondary = 3;
-// Tertiary: ー read as a vowel, then small kana (one more with a
-// half-width voiced mark), ゝ ヽ read as the kana before, then the common
-// weight (lower case, kana, everything else; one more with a half-width
-// voiced mark), capitals, the final sigma.
-constexpr uint8_t kProlongedTertiary = 1;
-constexpr uint8_t kIterationTertiary = 4;
-constexpr uint8_t kCommonTertiary = 6;
-constexpr uint8_t kCommonVariant = 1;
+using table::kCommonSecondary;
+using table::kCommonTertiary;
+using table::kCommonVariant;
+using table::kIterationTertiary;
+using table::kProlongedTertiary;
+using table::kSemiVoicedSecondary;
+using table::kVoicedSecondary;
 
-// Primary weights by code point: kanji outside JIS X 0208 (the unified
-// ideographs and the compatibility ones, then extension A, then the
-// rest), then every other character, then bytes that are not text.
+// Primary weights by code point: kanji outside JIS X 0208, then every
+// other character, then bytes that are not text.
 constexpr unsigned char kKanjiOutsideLead = 0xFC;
 constexpr unsigned char kOtherLead = 0xFD;
 constexpr unsigned char kNotTextLead = 0xFE;
@@ -83,9 +78,12 @@ struct Read {
   size_t length;  // bytes
 };
 
-Read readUtf8(const unsigned char* p, size_t size) {
+inline Read readUtf8(const unsigned char* p, size_t size) {
   const size_t length = utf8CharacterLength(
       std::string_view(reinterpret_cast<const char*>(p), size));
+  // Kana and kanji take three bytes: that length as a constant decodes
+  // them without a jump through the lengths' table.
+  if (length == 3) return {Reading::CHARACTER, decodeUtf8(p, 3), 3};
   if (length != 0) return {Reading::CHARACTER, decodeUtf8(p, length), length};
   // The start of a character that the end of the text cuts short: a lead
   // byte and only continuation bytes after it.
@@ -112,73 +110,61 @@ Read readShiftJis(const unsigned char* p, size_t size, const ShiftJisCharacters&
   return {Reading::CHARACTER, character, 1};
 }
 
-bool isKanji(char32_t c) {
-  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
 // Writes the primary of a character that the table places by its code
-// point; returns the bytes written.
-size_t writeByCodePoint(char32_t c, unsigned char* out) {
-  uint32_t value = c;
-  out[0] = kOtherLead;
-  if (isKanji(c)) {
-    const uint32_t group = (c >= 0x3400 && c <= 0x4DBF) ? 1 : c >= 0x20000 ? 2 : 0;
-    value = group << 18 | (c & 0x3FFFF);
-    out[0] = kKanjiOutsideLead;
-  }
-  out[1] = static_cast<unsigned char>(0x80 | ((value >> 14) & 0x7F));
-  out[2] = static_cast<unsigned char>(0x80 | ((value >> 7) & 0x7F));
-  out[3] = static_cast<unsigned char>(0x80 | (value & 0x7F));
+// point (a kanji outside JIS X 0208 where `kanji`); returns the bytes
+// written.
+size_t writeByCodePoint(char32_t c, bool kanji, unsigned char* out) {
+  out[0] = kanji ? kKanjiOutsideLead : kOtherLead;
+  out[1] = static_cast<unsigned char>(0x80 | ((c >> 14) & 0x7F));
+  out[2] = static_cast<unsigned char>(0x80 | ((c >> 7) & 0x7F));
+  out[3] = static_cast<unsigned char>(0x80 | (c & 0x7F));
   return 4;
 }
 
-// Writes `weights` (1 to 15 each) two to a byte; returns the bytes written.
-size_t writeNibbles(const unsigned char* weights, size_t count, unsigned char* out) {
-  size_t n = 0;
-  for (size_t i = 0; i < count; i += 2) {
-    const unsigned high = weights[i];
-    const unsigned low = i + 1 < count ? weights[i + 1] : 0;
-    out[n++] = static_cast<unsigned char>(high << 4 | low);
+// Planes 2 and 3 hold the kanji of the extensions past the table's plane.
+constexpr bool isSupplementaryKanji(char32_t c) { return c >= 0x20000 && c < 0x40000; }
+
+// An element's secondary, tertiary and variant weights, 4 bits each.
+constexpr uint16_t levels(unsigned secondary, unsigned tertiary, unsigned variant) {
+  return static_cast<uint16_t>(secondary << 8 | tertiary << 4 | variant);
+}
+constexpr uint16_t kCommonLevels = levels(kCommonSecondary, kCommonTertiary, kCommonVariant);
+
+// Writes one level (`shift` picks it) of `count` elements two weights to a
+// byte, leaving out trailing `common` weights where `common` is not 0;
+// returns the bytes written.
+size_t writeLevel(const uint16_t* elements, size_t count, unsigned shift, unsigned common,
+                  unsigned char* out) {
+  const auto weight = [&](size_t i) { return static_cast<unsigned>(elements[i] >> shift) & 0x0F; };
+  if (common != 0) {
+    while (count > 0 && weight(count - 1) == common) --count;
   }
+  size_t n = 0;
+  for (size_t i = 0; i + 1 < count; i += 2) {
+    out[n++] = static_cast<unsigned char>(weight(i) << 4 | weight(i + 1));
+  }
+  if (count % 2 != 0) out[n++] = static_cast<unsigned char>(weight(count - 1) << 4);
   return n;
 }
 
-size_t withoutTrailing(const unsigned char* weights, size_t count, unsigned char common) {
-  while (count > 0 && weights[count - 1] == common) --count;
-  return count;
-}
-
-}  // namespace
-
-size_t japaneseSortKey(std::string_view text, TextEncoding encoding, unsigned char* out) {
+// The key of `text` with room for each element's levels at `elements`;
+// made for each encoding, its reading inline.
+template <TextEncoding kEncoding>
+size_t writeKey(std::string_view text, unsigned char* out, uint16_t* elements) {
   const size_t size = text.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  // Each element's secondary, tertiary and variant weights wait past where
-  // the primaries can reach (4 bytes a text byte at most) until the
-  // primaries are written.
-  unsigned char* secondaries = out + 5 * size + 8;
-  unsigned char* tertiaries = secondaries + size;
-  unsigned char* variants = tertiaries + size;
-  const ShiftJisCharacters* sjis = encoding == TextEncoding::SHIFT_JIS ? &shiftJisCharacters() : nullptr;
+  const ShiftJisCharacters* sjis = kEncoding == TextEncoding::SHIFT_JIS ? &shiftJisCharacters() : nullptr;
   const uint32_t* ascii = table::kBlocks[table::kBlockOf[0]];
 
-  size_t n = 0;      // key bytes
-  size_t count = 0;  // elements
+  unsigned char* p = out;  // the primaries
+  size_t count = 0;        // elements
   bool twin = false;
   // The kana letter just before (its primary, one byte), for ー ゝ ヽ and
   // the voiced marks; 0 for none. The element before, where a mark may
   // take its place as its secondary weight.
-  uint8_t kana = 0;
-  table::Kind kanaKind = table::OTHER;
+  unsigned kana = 0;
+  bool kanaIsHiragana = false;
   size_t markable = SIZE_MAX;
-
-  const auto element = [&](uint8_t secondary, uint8_t tertiary, uint8_t variant) {
-    secondaries[count] = secondary;
-    tertiaries[count] = tertiary;
-    variants[count] = variant;
-    ++count;
-  };
 
   for (size_t i = 0; i < size;) {
     char32_t c = bytes[i];
@@ -187,22 +173,22 @@ size_t japaneseSortKey(std::string_view text, TextEncoding encoding, unsigned ch
       entry = ascii[c];
       ++i;
     } else {
-      const Read read = sjis != nullptr ? readShiftJis(bytes + i, size - i, *sjis)
-                                        : readUtf8(bytes + i, size - i);
-      if (read.reading == Reading::CUT) {
-        // The last character cut short (a field cut at its limit): left
-        // out, but for the bytes, which order the text after the same
-        // text without it.
-        twin = true;
-        break;
-      }
-      if (read.reading == Reading::NOT_TEXT) {
+      const Read read = kEncoding == TextEncoding::SHIFT_JIS ? readShiftJis(bytes + i, size - i, *sjis)
+                                                             : readUtf8(bytes + i, size - i);
+      if (read.reading != Reading::CHARACTER) {
+        if (read.reading == Reading::CUT) {
+          // The last character cut short (a field cut at its limit): left
+          // out, but for the bytes, which order the text after the same
+          // text without it.
+          twin = true;
+          break;
+        }
         for (size_t k = 0; k < read.length; ++k) {
           const unsigned char b = bytes[i + k];
-          out[n++] = kNotTextLead;
-          out[n++] = static_cast<unsigned char>(0x80 | (b >> 4));
-          out[n++] = static_cast<unsigned char>(0x80 | (b & 0x0F));
-          element(kCommonSecondary, kCommonTertiary, kCommonVariant);
+          *p++ = kNotTextLead;
+          *p++ = static_cast<unsigned char>(0x80 | (b >> 4));
+          *p++ = static_cast<unsigned char>(0x80 | (b & 0x0F));
+          elements[count++] = kCommonLevels;
         }
         i += read.length;
         kana = 0;
@@ -214,32 +200,44 @@ size_t japaneseSortKey(std::string_view text, TextEncoding encoding, unsigned ch
       entry = c < kFirstSupplementary ? table::entryOf(static_cast<char16_t>(c)) : 0;
     }
 
-    uint32_t primary = entry >> 16;
-    uint8_t secondary = (entry >> 12) & 0x0F;
-    uint8_t tertiary = (entry >> 8) & 0x0F;
-    const uint8_t variant = entry == 0 ? kCommonVariant : (entry >> 5) & 0x07;
+    const uint32_t primary = entry >> 16;
     const auto kind = static_cast<table::Kind>((entry >> 1) & 0x0F);
+    const auto entryLevels = static_cast<uint16_t>(((entry >> 4) & 0x0FF0) | ((entry >> 5) & 0x07));
     twin |= (entry & 1) != 0;
+
+    // The common case first: a letter, digit or sign as it stands.
+    if (kind == table::PLAIN || kind == table::HIRAGANA || kind == table::KATAKANA) {
+      if (primary < 0x100) {
+        markable = count;
+        *p++ = static_cast<unsigned char>(primary);
+      } else {
+        markable = SIZE_MAX;
+        *p++ = static_cast<unsigned char>(primary >> 8);
+        *p++ = static_cast<unsigned char>(primary);
+      }
+      elements[count++] = entryLevels;
+      kana = kind == table::PLAIN ? 0 : primary;
+      kanaIsHiragana = kind == table::HIRAGANA;
+      continue;
+    }
 
     switch (kind) {
       case table::IGNORABLE: continue;
       case table::MARK: {
+        const unsigned secondary = entryLevels >> 8;
         const bool kanaMark = secondary == kVoicedSecondary || secondary == kSemiVoicedSecondary;
-        if (markable != SIZE_MAX && secondaries[markable] == kCommonSecondary &&
-            kanaMark == (kana != 0)) {
-          secondaries[markable] = secondary;
-          tertiaries[markable] = static_cast<uint8_t>(tertiaries[markable] + tertiary - kCommonTertiary);
+        if (markable != SIZE_MAX && elements[markable] >> 8 == kCommonSecondary && kanaMark == (kana != 0)) {
+          // The mark's tertiary weight tells a half-width mark: one more.
+          const unsigned tertiary = ((elements[markable] >> 4) & 0x0F) + ((entryLevels >> 4) & 0x0F) - kCommonTertiary;
+          elements[markable] = static_cast<uint16_t>(secondary << 8 | tertiary << 4 | (elements[markable] & 0x0F));
           continue;
         }
         break;
       }
       case table::PROLONGED:
         if (kana != 0 && table::kVowel[kana] != 0) {
-          primary = table::kVowel[kana];
-          secondary = kCommonSecondary;
-          tertiary = kProlongedTertiary;
-          out[n++] = static_cast<unsigned char>(primary);
-          element(secondary, tertiary, variant);
+          *p++ = table::kVowel[kana];
+          elements[count++] = levels(kCommonSecondary, kProlongedTertiary, entryLevels & 0x0F);
           kana = 0;
           markable = SIZE_MAX;
           continue;
@@ -247,62 +245,67 @@ size_t japaneseSortKey(std::string_view text, TextEncoding encoding, unsigned ch
         break;
       case table::ITERATION_HIRAGANA:
       case table::ITERATION_KATAKANA:
-        if (kana != 0 && (kanaKind == table::HIRAGANA) == (kind == table::ITERATION_HIRAGANA)) {
-          out[n++] = kana;
-          element(secondary, kIterationTertiary, variant);
+        if (kana != 0 && kanaIsHiragana == (kind == table::ITERATION_HIRAGANA)) {
+          *p++ = static_cast<unsigned char>(kana);
+          elements[count++] = levels(entryLevels >> 8, kIterationTertiary, entryLevels & 0x0F);
           kana = 0;
           markable = SIZE_MAX;
           continue;
         }
         break;
-      case table::HIRAGANA:
-      case table::KATAKANA:
-        out[n++] = static_cast<unsigned char>(primary);
-        markable = count;
-        element(secondary, tertiary, variant);
-        kana = static_cast<uint8_t>(primary);
-        kanaKind = kind;
-        continue;
       default: break;
     }
 
+    // A sign (ー ゝ ヽ and the marks where they read as no kana), or a
+    // character placed by its code point.
     kana = 0;
     markable = SIZE_MAX;
     if (primary == 0) {
-      n += writeByCodePoint(c, out + n);
-      element(kCommonSecondary, kCommonTertiary, kCommonVariant);
-    } else if (primary < 0x100) {
-      markable = count;
-      out[n++] = static_cast<unsigned char>(primary);
-      element(secondary, tertiary, variant);
+      p += writeByCodePoint(c, kind == table::KANJI_OUTSIDE || isSupplementaryKanji(c), p);
+      elements[count++] = kCommonLevels;
     } else {
-      out[n++] = static_cast<unsigned char>(primary >> 8);
-      out[n++] = static_cast<unsigned char>(primary);
-      element(secondary, tertiary, variant);
+      *p++ = static_cast<unsigned char>(primary >> 8);
+      *p++ = static_cast<unsigned char>(primary);
+      elements[count++] = entryLevels;
     }
   }
 
-  out[n++] = kSeparator;
-  n += writeNibbles(secondaries, withoutTrailing(secondaries, count, kCommonSecondary), out + n);
-  out[n++] = kSeparator;
-  n += writeNibbles(tertiaries, count, out + n);
-  out[n++] = kSeparator;
-  n += writeNibbles(variants, withoutTrailing(variants, count, kCommonVariant), out + n);
+  *p++ = kSeparator;
+  p += writeLevel(elements, count, 8, kCommonSecondary, p);
+  *p++ = kSeparator;
+  p += writeLevel(elements, count, 4, 0, p);
+  *p++ = kSeparator;
+  p += writeLevel(elements, count, 0, kCommonVariant, p);
   if (twin) {
     // The bytes themselves, NUL and 0x01 written as two bytes each.
-    out[n++] = kSeparator;
+    *p++ = kSeparator;
     for (size_t i = 0; i < size; ++i) {
       const unsigned char b = bytes[i];
       if (b <= kSeparator) {
-        out[n++] = kSeparator;
-        out[n++] = static_cast<unsigned char>(b + 1);
+        *p++ = kSeparator;
+        *p++ = static_cast<unsigned char>(b + 1);
       } else {
-        out[n++] = b;
+        *p++ = b;
       }
     }
   }
-  out[n++] = '\0';
-  return n;
+  *p++ = '\0';
+  return static_cast<size_t>(p - out);
+}
+
+}  // namespace
+
+size_t japaneseSortKey(std::string_view text, TextEncoding encoding, unsigned char* out) {
+  const auto write = encoding == TextEncoding::SHIFT_JIS ? writeKey<TextEncoding::SHIFT_JIS>
+                                                         : writeKey<TextEncoding::UTF8>;
+  // A field (999 bytes at most) keeps its elements' levels on the stack.
+  constexpr size_t kOnStack = 1024;
+  if (text.size() <= kOnStack) {
+    uint16_t elements[kOnStack];
+    return write(text, out, elements);
+  }
+  std::vector<uint16_t> elements(text.size());
+  return write(text, out, elements.data());
 }
 
 int compareJapanese(std::string_view a, std::string_view b, TextEncoding encoding) {

@@ -32,10 +32,11 @@ struct Ordered {
 const Ordered kOrdered[] = {
     {"classes: blanks, symbols, digits, Latin, Greek, Cyrillic, kana, kanji, the rest",
      {"\t", " ", "!", "ー", "0", "9", "a", "z", "α", "ω", "а", "я", "あ", "ん", "亜", "腕", "弌",
-      "熙", "丂", "㐂", "𠮷", "한"}},
+      "熙", "㐂", "丂", "𠮷", "한"}},
     {"width folded, case after", {"a", "ａ", "A", "Ａ", "ab", "ａB", "Ａb", "AB", "Ac", "ac1", "Ａc2"}},
     {"the ideographic space is a space", {" 1", "　1", " 2"}},
-    {"digits by digit, not by number", {"1", "１", "10", "１０", "2", "9", "９"}},
+    {"digits by digit, not by number; ① after 1 and １", {"1", "１", "①", "10", "１０", "2", "9", "９"}},
+    {"a character that stands for several is a symbol", {"(株)", "㈱", "0"}},
     {"kana by the gojuon",
      {"あ", "い", "う", "え", "お", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "ゐ",
       "ゑ", "を", "ん"}},
@@ -58,7 +59,7 @@ const Ordered kOrdered[] = {
     {"also after a voiced kana", {"がゝ", "がか", "がゞ", "がが", "バヾ", "ババ"}},
     {"ゝ after katakana and ヽ after hiragana are signs", {"さヽ", "サゝ", "サ0", "サア"}},
     {"kanji: JIS X 0208 level 1 by reading, then level 2, then the rest by code point",
-     {"亜", "唖", "娃", "阿", "哀", "腕", "弌", "丐", "熙", "丂", "髙", "﨑", "㐂", "𠮷"}},
+     {"亜", "唖", "娃", "阿", "哀", "腕", "弌", "丐", "熙", "㐂", "丂", "髙", "﨑", "𠮷"}},
     {"Greek and Cyrillic alphabets, case after",
      {"α", "Α", "β", "ω", "Ω", "а", "А", "б", "е", "ё", "Ё", "ж", "и", "й", "я"}},
     {"accents after the letter", {"e", "é", "è", "ê", "ë", "éa", "eb", "f"}},
@@ -123,10 +124,10 @@ TEST(JapaneseOrderTest, PutsBytesThatAreNotTextLast) {
   const Case cases[] = {
       {"UTF-8", {"a", "a\xC3", "a亜", "a𠮷", "a\x80", "a\xC3(", "a\xFF", "\xC0\x80"}, TextEncoding::UTF8},
       {"Shift_JIS: a pair with no character, a lead byte followed by no trail byte",
-       {"a", "a" + toShiftJis("亜"), "a\xFD", "a\x85\x40", "a\x88 ", "a\x88!", "\x85\x40"},
+       {"a", toShiftJis("a亜"), "a\xFD", "a\x85\x40", "a\x88 ", "a\x88!", "\x85\x40"},
        TextEncoding::SHIFT_JIS},
       {"Shift_JIS: a lead byte at the end, cut short",
-       {toShiftJis("あい"), toShiftJis("あい") + "\x82", toShiftJis("あいぁ")}, TextEncoding::SHIFT_JIS},
+       {toShiftJis("あい"), toShiftJis("あい").append(1, '\x82'), toShiftJis("あいぁ")}, TextEncoding::SHIFT_JIS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

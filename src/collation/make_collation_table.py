@@ -15,31 +15,52 @@ codes give the order of the kanji and of the symbols.
 
 The classes come in this order: blanks, symbols, digits, Latin, Greek,
 Cyrillic, kana, the kanji of JIS X 0208. Kanji outside JIS X 0208 and
-everything else are not in the table: the order places them by code point.
+everything else the order places by code point; the table tells which
+kanji those are.
 """
 
 import os
+import re
 import sys
 import unicodedata
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "chars"))
 import make_shift_jis_table  # noqa: E402
 
-# Kinds, as collation_table.h names them.
+
+
+def header_facts():
+    """The kinds and the weights that collation_table.h states, so that
+    the numbers have one source."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "collation_table.h")
+    with open(path, encoding="utf-8") as header:
+        text = header.read()
+    body = re.search(r"enum Kind : uint8_t \{(.*?)\};", text, re.S).group(1)
+    kinds = re.findall(r"^\s*([A-Z_]+),", body, re.M)
+    constants = {name: int(value) for name, value in
+                 re.findall(r"constexpr uint8_t (k\w+) = (\d+);", text)}
+    return {name: index for index, name in enumerate(kinds)}, constants
+
+
+KINDS, WEIGHTS = header_facts()
 OTHER, PLAIN, HIRAGANA, KATAKANA, PROLONGED, ITERATION_HIRAGANA, ITERATION_KATAKANA, MARK, \
-    IGNORABLE = range(9)
+    IGNORABLE, KANJI_OUTSIDE = (KINDS[name] for name in (
+        "OTHER", "PLAIN", "HIRAGANA", "KATAKANA", "PROLONGED", "ITERATION_HIRAGANA",
+        "ITERATION_KATAKANA", "MARK", "IGNORABLE", "KANJI_OUTSIDE"))
 
 # Secondary weights: none, the voiced and semi-voiced marks, then the
 # accents in the order the Unicode collation gives them.
-COMMON_SECONDARY = 1
-KANA_MARKS = {0x3099: 2, 0x309A: 3}
+COMMON_SECONDARY = WEIGHTS["kCommonSecondary"]
+KANA_MARKS = {0x3099: WEIGHTS["kVoicedSecondary"], 0x309A: WEIGHTS["kSemiVoicedSecondary"]}
 ACCENTS = [0x0301, 0x0300, 0x0306, 0x0302, 0x030C, 0x030A, 0x0308, 0x0303, 0x0307, 0x0327,
            0x0328, 0x0304]
 SECONDARY_OF_MARK = dict(KANA_MARKS)
-SECONDARY_OF_MARK.update({mark: 4 + i for i, mark in enumerate(ACCENTS)})
+SECONDARY_OF_MARK.update({mark: WEIGHTS["kFirstAccentSecondary"] + i
+                          for i, mark in enumerate(ACCENTS)})
 
-# Tertiary weights (japanese_order.cc uses the same numbers).
-T_PROLONGED, T_SMALL, T_ITERATION, T_COMMON, T_UPPER, T_FINAL = 1, 2, 4, 6, 8, 9
+T_SMALL, T_COMMON, T_UPPER, T_FINAL = (WEIGHTS[name] for name in (
+    "kSmallTertiary", "kCommonTertiary", "kUpperTertiary", "kFinalSigmaTertiary"))
 
 GOJUON_ROWS = ["あいうえお", "かきくけこ", "さしすせそ", "たちつてと", "なにぬねの",
                "はひふへほ", "まみむめも", "や・ゆ・よ", "らりるれろ", "わゐ・ゑを", "ん"]
@@ -77,7 +98,9 @@ def base_and_mark(c):
 
 
 def is_han(c):
-    return 0x3400 <= c <= 0x4DBF or 0x4E00 <= c <= 0x9FFF or 0xF900 <= c <= 0xFAFF
+    """Whether `c` is a kanji: a unified or compatibility ideograph."""
+    return unicodedata.name(chr(c), "").startswith(("CJK UNIFIED IDEOGRAPH-",
+                                                    "CJK COMPATIBILITY IDEOGRAPH-"))
 
 
 def classify(c, written):
@@ -91,9 +114,10 @@ def classify(c, written):
     if name_category == "Zs" and nfkc_one(c) == 0x20:
         return ("blank", 0x20, COMMON_SECONDARY, T_COMMON, PLAIN)
     if c in KANA_MARKS or c in (0xFF9E, 0xFF9F):
-        mark = KANA_MARKS[c] if c in KANA_MARKS else KANA_MARKS[c - 0xFF9E + 0x3099]
+        combining = c if c in KANA_MARKS else c - 0xFF9E + 0x3099
         # Alone, a mark orders as the spacing mark ゛ or ゜.
-        spacing = 0x309B + (mark - 2)
+        spacing = combining + 2
+        mark = KANA_MARKS[combining]
         return ("symbol", ("jis", written[spacing]), mark, T_COMMON + (c >= 0xFF00), MARK)
     if c in SECONDARY_OF_MARK:
         return ("other-mark", 0, SECONDARY_OF_MARK[c], T_COMMON, MARK)
@@ -101,21 +125,25 @@ def classify(c, written):
     split = base_and_mark(folded)
     if split is not None:
         base, secondary = split
+        # A compatibility form other than the full- and half-width ones
+        # (① ⅰ ¹) orders after its plain and wide forms.
+        compatibility = int(folded != c and unicodedata.decomposition(chr(c)).startswith("<")
+                            and not unicodedata.decomposition(chr(c)).startswith(("<wide>", "<narrow>")))
         if 0x30 <= base <= 0x39:
-            return ("digit", base, secondary, T_COMMON, PLAIN)
+            return ("digit", base, secondary, T_COMMON + compatibility, PLAIN)
         lower = ord(chr(base).lower()) if len(chr(base).lower()) == 1 else base
-        tertiary = T_UPPER if lower != base else T_COMMON
+        tertiary = (T_UPPER if lower != base else T_COMMON) + compatibility
         if 0x41 <= base <= 0x5A or 0x61 <= base <= 0x7A:
             return ("latin", lower, secondary, tertiary, PLAIN)
         if 0x0391 <= base <= 0x03A9 or 0x03B1 <= base <= 0x03C9:
             if base == 0x03C2:  # the final sigma: σ, after its capital
-                return ("greek", 0x03C3, secondary, T_FINAL, PLAIN)
+                return ("greek", 0x03C3, secondary, T_FINAL + compatibility, PLAIN)
             return ("greek", lower, secondary, tertiary, PLAIN)
         if 0x0400 <= folded <= 0x045F:
             # й is a letter of its own, not и with a breve.
             if folded in (0x0419, 0x0439):
                 base, secondary, lower = folded, COMMON_SECONDARY, 0x0439
-                tertiary = T_UPPER if folded == 0x0419 else T_COMMON
+                tertiary = (T_UPPER if folded == 0x0419 else T_COMMON) + compatibility
             if 0x0400 <= lower <= 0x045F:
                 return ("cyrillic", lower, secondary, tertiary, PLAIN)
     kana = kana_of(c)
@@ -127,7 +155,7 @@ def classify(c, written):
         decomposed = unicodedata.normalize("NFD", chr(c))
         if decomposed != chr(c) and written.get(ord(decomposed), 0) in range(0x889F, 0xEAA5):
             return ("kanji", written[ord(decomposed)], COMMON_SECONDARY, T_COMMON, PLAIN)
-        return None
+        return ("kanji-outside", 0, COMMON_SECONDARY, T_COMMON, KANJI_OUTSIDE)
     symbol = symbol_of(c, folded, written)
     if symbol is not None:
         return symbol
@@ -210,8 +238,8 @@ def main():
         found = classify(c, written)
         if found is not None:
             entries[c] = found
-    # Kanji outside JIS X 0208 that code page 932 has: in the table for the
-    # note that two codes stand for some of them.
+    # Other characters that code page 932 has: in the table for the note
+    # that two codes stand for some of them.
     for c in several_codes:
         if c < 0x10000 and c not in entries:
             entries[c] = ("other", 0, COMMON_SECONDARY, T_COMMON, OTHER)
@@ -252,11 +280,13 @@ def main():
 
     # Variants: among the characters of one primary, secondary and tertiary
     # weight, the order of their code points (hiragana, katakana,
-    # half-width katakana; ASCII, then the full-width form).
+    # half-width katakana; ASCII, then the full-width form). Where there are
+    # more than the variant's bits can tell, the characters that code page
+    # 932 lacks share a variant with their neighbours and are twins.
     weights = {}
     groups = {}
     for c, (name, order, secondary, tertiary, kind) in entries.items():
-        if name in ("ignorable", "other", "other-mark"):
+        if name in ("ignorable", "other", "other-mark", "kanji-outside"):
             primary = 0
         else:
             primary = primary_of[(name, order)]
@@ -265,10 +295,18 @@ def main():
             groups.setdefault((primary, secondary, tertiary), []).append(c)
     for members in groups.values():
         members.sort()
-        for rank, c in enumerate(members):
-            weights[c][3] = min(rank + 1, MAX_VARIANT)
-            if rank + 1 >= MAX_VARIANT and len(members) > MAX_VARIANT:
-                weights[c][5] = True
+        if len(members) <= MAX_VARIANT:
+            for rank, c in enumerate(members):
+                weights[c][3] = rank + 1
+            continue
+        variant = 0
+        previous_written = True
+        for c in members:
+            now_written = c in written
+            if now_written or previous_written:
+                variant += 1
+            weights[c][3] = min(variant, MAX_VARIANT)
+            previous_written = now_written
     # Characters that share every weight are told apart by their bytes.
     seen = {}
     for c, w in weights.items():
