@@ -162,7 +162,8 @@ struct TextKey : NulEndedValue {
 // gives it, its first 999 bytes read in the input's text encoding: bytes
 // without a NUL and a NUL, whose unsigned byte order is the Japanese order.
 struct JapaneseKey : NulEndedValue {
-  static constexpr size_t kSize = japaneseSortKeyBound(kFieldTextMax);  // the most bytes a value takes
+  // The most bytes a value takes.
+  static constexpr size_t kSize = japaneseSortKeyBound(kFieldTextMax);
 
   // Stores the sort key of `text` (NUL-terminated, at most kFieldTextMax
   // bytes), read in `encoding`.
