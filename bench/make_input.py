@@ -21,13 +21,19 @@ Fields: id, name (ASCII and Shift_JIS), age (integers, negatives and the
   dates  a date (the last field is named date, not note) as Excel on a
          Japanese system writes one, between 1990 and 2030: 2024/4/1
          (two in five), 2024年4月1日, 令和6年4月1日 (平成 before May
-         2019) or 2024/4/1 9:05 and 2024/4/1 9:05:30 (one in five each).
+         2019) or 2024/4/1 9:05 and 2024/4/1 9:05:30 (one in five each);
+  furigana  the name's reading (the last field is named フリガナ, not
+         note), family and given name apart by a blank (a full-width
+         one in two), each written as a clerk may have typed it: in
+         katakana (half), hiragana (a quarter) or half-width katakana
+         with its voiced marks (a quarter).
 The same LINES and SHAPE always give the same bytes.
 """
 
 import datetime
 import random
 import sys
+import unicodedata
 
 FAMILY = ["山田", "佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "中村", "小林", "加藤",
           "Smith", "Brown", "Garcia", "Miller", "Davis", "Lopez", "Wilson", "Clark"]
@@ -36,6 +42,13 @@ GIVEN = ["太郎", "花子", "一郎", "さくら", "翔", "陽菜", "John", "Ma
 CITIES = ["東京", "大阪", "名古屋", "札幌", "福岡", "京都", "神戸", "横浜", "仙台", "広島",
           "那覇", "金沢", "新潟", "静岡", "熊本"]
 WORDS = ["ok", "new", "vip", "hold", "late", "paid", "check", "memo", "要確認", "済"]
+# Readings, long vowels (ー) and voiced, small kana among them.
+FAMILY_READINGS = ["ヤマダ", "サトウ", "スズキ", "タカハシ", "タナカ", "イトウ", "ワタナベ",
+                   "ナカムラ", "コバヤシ", "カトウ", "オーノ", "コーノ", "ゴトウ", "ショウジ",
+                   "キョウゴク", "ハットリ", "パク", "スミス", "ブラウン", "ガルシア"]
+GIVEN_READINGS = ["タロウ", "ハナコ", "イチロウ", "サクラ", "ショウ", "ヒナ", "ジョン", "メアリー",
+                  "ケン", "ユーキ", "アンナ", "レオ", "ミア", "ノア", "エマ", "ソラ", "リク",
+                  "アオイ", "ユウキ", "リョウ"]
 PHRASES = ["customer asked for a call back", "delivery moved to next week by",
            "order checked and packed for", "invoice sent, payment awaited from",
            "返品の受付済み、確認待ち", "account reviewed by the team of"]
@@ -85,6 +98,27 @@ def date_of(rng):
     return f"{y}/{m}/{d} {hour}:{minute:02d}:{rng.randint(0, 59):02d}"
 
 
+# Half-width katakana by the full-width kana (or mark) each stands for.
+HALF_WIDTH = {unicodedata.normalize("NFKC", chr(c)): chr(c) for c in range(0xFF66, 0xFFA0)}
+HALF_WIDTH.update({"\u3099": "\uFF9E", "\u309A": "\uFF9F"})
+
+
+def written(reading, rng):
+    """`reading` (katakana) in katakana, hiragana or half-width katakana."""
+    roll = rng.random()
+    if roll < 0.5:
+        return reading
+    if roll < 0.75:
+        return "".join(chr(ord(c) - 0x60) if "ァ" <= c <= "ヶ" else c for c in reading)
+    return "".join(HALF_WIDTH.get(c, c) for c in unicodedata.normalize("NFD", reading))
+
+
+def furigana_of(rng):
+    blank = "　" if rng.random() < 0.5 else " "
+    return (written(rng.choice(FAMILY_READINGS), rng) + blank
+            + written(rng.choice(GIVEN_READINGS), rng))
+
+
 def quoted(text):
     """text as a spreadsheet writes a quoted cell."""
     return '"' + text.replace('"', '""') + '"'
@@ -106,7 +140,7 @@ def main():
     shape = sys.argv[3] if len(sys.argv) > 3 else "short"
     rng = random.Random(20261213)
     separator = "," if shape == "csv" else "\t"
-    last = "date" if shape == "dates" else "note"
+    last = {"dates": "date", "furigana": "フリガナ"}.get(shape, "note")
     out = [separator.join(["id", "name", "age", "score", "city", last])]
     for i in range(1, lines + 1):
         name = rng.choice(FAMILY) + " " + rng.choice(GIVEN)
@@ -121,7 +155,12 @@ def main():
         score = f"{value:.3f}" if rng.random() < 0.7 else f"{value:.4e}"
         city = rng.choice(CITIES)
         line = f"{i}\t{name}\t{age}\t{score}\t{city}"
-        note = date_of(rng) if shape == "dates" else note_of(shape, rng, line)
+        if shape == "dates":
+            note = date_of(rng)
+        elif shape == "furigana":
+            note = furigana_of(rng)
+        else:
+            note = note_of(shape, rng, line)
         if shape == "csv":
             out.append(csv_row(i, name, age, score, city, note))
         else:

@@ -34,6 +34,9 @@
 # Then bench/dates.py (unless BENCH_LARGE=no): 2,000,000 records sorted by
 # a date key over dates as Excel writes them, against the same file sorted
 # by an integer key: both medians over min(RUNS, 5) rounds and their ratio.
+# And bench/japanese.py likewise: 2,000,000 records sorted by a j key
+# (the Japanese order) over a mixed フリガナ column, against the same job
+# with an s key.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-21}"
@@ -76,4 +79,6 @@ python3 "$root/bench/spreadsheet.py" "$root/build/tool/qarvel" "$work" "$runs"
 if [ "${BENCH_LARGE:-yes}" = yes ]; then
   echo
   python3 "$root/bench/dates.py" "$root/build/tool/qarvel" "$work" "$((runs < 5 ? runs : 5))"
+  echo
+  python3 "$root/bench/japanese.py" "$root/build/tool/qarvel" "$work" "$((runs < 5 ? runs : 5))"
 fi

@@ -133,11 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyTable keys;
   for (size_t k = 0; k < keyCount; ++k) {
     uint8_t code = data[1 + k];
-    const KeyType types[] = {KeyType::TEXT, KeyType::INTEGER, KeyType::REAL, KeyType::DATE};
-    keys.add({1 + (code >> 4) % 4, types[code % 4], (code & 8) == 0});
+    const KeyType types[] = {KeyType::TEXT, KeyType::INTEGER, KeyType::REAL, KeyType::DATE,
+                             KeyType::JAPANESE};
+    keys.add({1 + (code >> 4) % 4, types[code % 5], (code & 8) == 0});
   }
   RecordTable records;
-  if (loadRecords(in, keys, &records, quiet) != 0) return 0;
+  if (loadRecords(in, keys, TextEncoding::SHIFT_JIS, &records, quiet) != 0) return 0;
   const size_t recordCount = records.recordCount();
 
   // Loading made a record of each line with text after the title.
@@ -159,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     recordAt[e.source] = i;
     check(testing::textAt(copy, e.source) == text);
     unsigned char taken[kMaxKeyValuesBytes];
-    size_t size = takeKeyValues(keys, text.c_str(), taken);
+    size_t size = takeKeyValues(keys, TextEncoding::SHIFT_JIS, text.c_str(), taken);
     values[i].assign(taken, taken + size);
     if (!e.complete) check(std::memcmp(records.kept()[e.kept].bytes, taken, size) == 0);
     const unsigned char* value = taken;
@@ -168,6 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case KeyType::TEXT: {
           size_t length = std::strlen(reinterpret_cast<const char*>(value));
           check(length < TextKey::kSize);
+          value += length + 1;
+          break;
+        }
+        case KeyType::JAPANESE: {
+          size_t length = std::strlen(reinterpret_cast<const char*>(value));
+          check(length < JapaneseKey::kSize);
           value += length + 1;
           break;
         }
@@ -183,7 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned char* value = values[record].data();
     for (const SortKey& key : keys) {
       switch (key.type) {
-        case KeyType::TEXT: value += std::strlen(reinterpret_cast<const char*>(value)) + 1; break;
+        case KeyType::TEXT:
+        case KeyType::JAPANESE:
+          value += std::strlen(reinterpret_cast<const char*>(value)) + 1;
+          break;
         case KeyType::INTEGER: value += 4; break;
         case KeyType::REAL:
           if (std::isnan(RealKey::load(value))) return true;  // moves past it

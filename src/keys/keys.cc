@@ -49,6 +49,7 @@ bool typeOf(char letter, KeyType* type) {
     case 'l': case 'L': *type = KeyType::INTEGER; return true;
     case 'd': case 'D': *type = KeyType::REAL; return true;
     case 't': case 'T': *type = KeyType::DATE; return true;
+    case 'j': case 'J': *type = KeyType::JAPANESE; return true;
     default: return false;
   }
 }

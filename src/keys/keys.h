@@ -21,6 +21,7 @@ enum class KeyType {
   INTEGER,  // l: a signed 32-bit integer
   REAL,     // d: a 64-bit IEEE 754 double
   DATE,     // t: a date, a date and time, or a time of day
+  JAPANESE, // j: the field's text in the Japanese order (collation/japanese_order.h)
 };
 
 // One parsed key argument.

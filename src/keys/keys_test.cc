@@ -127,6 +127,8 @@ TEST(ParseSortKeyTest, ResolvesKeysAgainstTheTitle) {
       {"LUage", 0, 0, 3, KeyType::INTEGER, false},
       {"tUage", 0, 0, 3, KeyType::DATE, false},
       {"TDname", 0, 0, 2, KeyType::DATE, true},
+      {"jUname", 0, 0, 2, KeyType::JAPANESE, false},
+      {"JDage", 0, 0, 3, KeyType::JAPANESE, true},
       {"sUdup", 0, 0, 4, KeyType::TEXT, false},  // the first of two equal names
       {"sU", 0, 0, 6, KeyType::TEXT, false},     // an empty name matches an empty field
       {"sUna me", 0, 0, 7, KeyType::TEXT, false},
@@ -343,6 +345,9 @@ TEST(ParseSortKeyTest, FullWidthLettersAsAnInputMethodTypesThem) {
       {"\x82\x72\x82\x84name", 0, KeyType::TEXT, true, 0},              // Ｓｄ
       {"\xEF\xBC\xAC\xEF\xBD\x84name", 0, KeyType::INTEGER, true, 0},   // Ｌｄ
       {"d\x82\x74name", 0, KeyType::REAL, false, 0},                    // dＵ
+      {"\x82\x8A\x82\x74name", 0, KeyType::JAPANESE, false, 0},         // ｊＵ in Shift_JIS
+      {"\xEF\xBC\xAA\xEF\xBD\x84name", 0, KeyType::JAPANESE, true, 0},  // Ｊｄ in UTF-8
+      {"\x82\x69" "Dname", 0, KeyType::JAPANESE, true, 0},              // ＪD in Shift_JIS
       {"\x82\x98\x82\x74name", ERR_KEY_FORMAT, KeyType::TEXT, false, 0},  // ｘＵ
       {"\x82\x94\x82\x98name", ERR_KEY_FORMAT, KeyType::TEXT, false, 2},  // ｔｘ
       {"\xEF\xBD\x94\xEF\xBD\x98name", ERR_KEY_FORMAT, KeyType::TEXT, false, 3},

@@ -83,12 +83,14 @@ char typeOf(std::string_view word) {
     case 'L': case 'l': return 'l';
     case 'D': case 'd': return 'd';
     case 'T': case 't': return 't';
+    case 'J': case 'j': return 'j';
     default: break;
   }
   if (isOneOf(word, texts::kDropTextWords)) return 's';
   if (isOneOf(word, texts::kDropIntegerWords)) return 'l';
   if (isOneOf(word, texts::kDropRealWords)) return 'd';
   if (isOneOf(word, texts::kDropDateWords)) return 't';
+  if (isOneOf(word, texts::kDropJapaneseWords)) return 'j';
   return 0;
 }
 

@@ -28,6 +28,9 @@ TEST(KeyTextOf, ReadsAnswersFromTheRight) {
       {"金額 数値", "lU金額"},
       {"金額 小数 降順", "dD金額"},
       {"名前 文字列", "sU名前"},
+      {"フリガナ j", "jUフリガナ"},
+      {"氏名 日本語順 降順", "jD氏名"},
+      {"フリガナ　Ｊ　Ｄ", "jDフリガナ"},
       {"入社 年月日", "sU入社 年月日"},  // a blank inside a heading stays
       {"入社　年月日　T　u", "tU入社　年月日"},  // ideographic spaces
       {"D", "sUD"},                  // nothing before it: the column

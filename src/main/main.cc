@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "reading/input_kind.h"
 #include "reading/quoting.h"
+#include "reading/text_encoding.h"
 #include "reading/text_input.h"
 #include "reading/utf16.h"
 #include "progress/progress.h"
@@ -128,6 +129,16 @@ Failure readTitleAndKeys(const std::vector<Argument>& arguments, TextInput& in,
   return Failure();
 }
 
+// The encoding the keys read the input's text in: where one of them is
+// a Japanese key, the input's (textEncodingOf); else none is read, and
+// the input need not be looked at for it.
+TextEncoding textEncodingFor(const KeyTable& keys, RawInputFile& input, Encoding encoding) {
+  for (const SortKey& key : keys) {
+    if (key.type == KeyType::JAPANESE) return textEncodingOf(input, encoding);
+  }
+  return TextEncoding::SHIFT_JIS;
+}
+
 // What both ways of sorting read: the input and how to read and write it,
 // the keys, the title, the output's path.
 struct Sort {
@@ -136,6 +147,7 @@ struct Sort {
   HeldInput& input;
   TextInput& in;  // just after the title line
   Encoding encoding;
+  TextEncoding textEncoding;  // the text's, as the keys read it
   const Dialect& dialect;
   const KeyTable& keys;
   std::string_view title;
@@ -146,7 +158,8 @@ struct Sort {
 // Sorts the records in memory, `records` holding room for them all, and
 // writes the output.
 Failure sortInMemory(const Sort& sort, RecordTable& records, Progress& progress) {
-  if (Status status = loadRecords(sort.in, sort.keys, &records, progress, sort.readings)) {
+  if (Status status = loadRecords(sort.in, sort.keys, sort.textEncoding, &records, progress,
+                                  sort.readings)) {
     return failed(status);
   }
   sort.inputFile.close();
@@ -179,7 +192,7 @@ Failure sortInRuns(const Sort& sort, const std::string& runsFolder, uint64_t bud
     return failure;
   };
   RunSet runs(sort.keys, budget, folder);
-  if (Status status = runs.load(sort.in, progress, sort.readings)) {
+  if (Status status = runs.load(sort.in, sort.textEncoding, progress, sort.readings)) {
     return named(failed(status, sort.outputPath));
   }
   sort.inputFile.close();
@@ -225,8 +238,11 @@ int run(const std::vector<Argument>& arguments, uint64_t budget, bool quoting,
     return fail(failure);
   }
 
+  // One encoding for every record of the input, in memory and in runs
+  // alike.
+  const TextEncoding textEncoding = textEncodingFor(keys, input, encoding);
   KeyReadings readings;
-  const Sort sort{inputFile, inputPath, input, in, encoding, dialect, keys,
+  const Sort sort{inputFile, inputPath, input, in, encoding, textEncoding, dialect, keys,
                   {title.data(), title.size()}, outputPath, &readings};
   const Failure sorted = inMemory ? sortInMemory(sort, records, progress)
                                   : sortInRuns(sort, runsFolder, budget, progress);

@@ -43,8 +43,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // The usage text in Shift_JIS, each line ending CR LF.
 const std::string kUsage = testing::toShiftJis(
-    "usage：qarvel input_file output_file {s|l|d|t}{U|D}フィールド名・・\r\n"
-    "　　　　　s：文字列、l：整数、d：浮動小数点、t：日付\r\n"
+    "usage：qarvel input_file output_file {s|l|d|t|j}{U|D}フィールド名・・\r\n"
+    "　　　　　s：文字列、l：整数、d：浮動小数点、t：日付、j：日本語順\r\n"
     "　　　　　U：昇順  、D：降順\r\n"
     "\r\n");
 

@@ -32,13 +32,15 @@ void setKeys(const std::vector<std::string>& letters) {
     const KeyType type = key[0] == 's'   ? KeyType::TEXT
                          : key[0] == 'l' ? KeyType::INTEGER
                          : key[0] == 't' ? KeyType::DATE
+                         : key[0] == 'j' ? KeyType::JAPANESE
                                          : KeyType::REAL;
     keys.add({keys.keyCount() + 1, type, key[1] == 'D'});
   }
 }
 
-// One key value: text for "s" keys, a number for the others; for a "t"
-// key, the reading's microseconds, NaN for an unreadable field.
+// One key value: text for "s" and "j" keys (UTF-8 for "j"), a number for
+// the others; for a "t" key, the reading's microseconds, NaN for an
+// unreadable field.
 struct Value {
   std::string text;
   double number = 0;
@@ -51,6 +53,9 @@ std::vector<unsigned char> bytes(const std::vector<Value>& values) {
   for (size_t k = 0; k < values.size(); ++k) {
     switch (keys[static_cast<int32_t>(k)].type) {
       case KeyType::TEXT: TextKey::store(values[k].text.c_str(), out); break;
+      case KeyType::JAPANESE:
+        JapaneseKey::store(values[k].text.c_str(), TextEncoding::UTF8, out);
+        break;
       case KeyType::INTEGER: IntegerKey::store(static_cast<int32_t>(values[k].number), out); break;
       case KeyType::REAL: RealKey::store(values[k].number, out); break;
       case KeyType::DATE: {
@@ -135,7 +140,7 @@ void sortRecords() { qarvel::sortRecords(keys, records, quiet); }
 
 // Random records whose keys often tie, share long prefixes (past the sort
 // entries' key bytes too), and hold the awkward values: signed zeros, NaN,
-// extremes, texts of 49 bytes.
+// extremes, texts of 49 and 999 bytes, kana.
 void fillRandomTable(std::mt19937& random, int32_t count) {
   static const std::vector<std::string> kTexts = {
       "", "a", "ab", "abc", "B", "\x83\x41", "\x83\x41\x83\x42",
@@ -145,6 +150,7 @@ void fillRandomTable(std::mt19937& random, int32_t count) {
       std::string(60, 'y') + "a", std::string(60, 'y') + "b",
       std::string(100, 'w') + "2", std::string(100, 'w') + "1",
       std::string(998, 'v') + "2", std::string(998, 'v') + "1", std::string(998, 'v'),
+      "\xE3\x81\x82", "\xE3\x82\xA2", "\xEF\xBD\xB1\xEF\xBE\x9E",  // あ, ア, ｱﾞ in UTF-8
   };
   static const std::vector<double> kNumbers = {
       0.0, -0.0, 1.0, -1.0, 1e300, -1e300, 2147483647.0, -2147483648.0,
@@ -194,6 +200,9 @@ TEST(SortRecordsTest, OrdersAsCompareRecordsAndKeepsTiesInInputOrder) {
       {"sU", "lD", "dU"}, {"lU", "sD"}, {"dD", "lU", "sU"}, {"sD", "sU", "sD"},
       {"sU", "sU", "sD", "lU", "lD", "dU", "dD", "sU", "lU", "dU"},
       {"tU"}, {"tD", "sU"}, {"sU", "tD", "tU"},
+      // Sort keys longer than their texts, past the further key bytes of
+      // a text key.
+      {"jU"}, {"jD", "lU"}, {"jU", "jD", "sU", "jU"},
   };
   for (const auto& letters : keySets) {
     SCOPED_TRACE(letters[0] + " and " + std::to_string(letters.size() - 1) + " more");

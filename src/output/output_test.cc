@@ -49,7 +49,7 @@ class Sorted {
     TitleFields fields;
     EXPECT_TRUE(fields.read(title_, dialect));
     EXPECT_EQ(parseSortKey("sUk", fields, &keys_), 0);
-    EXPECT_EQ(loadRecords(in, keys_, &records_, quiet), 0);
+    EXPECT_EQ(loadRecords(in, keys_, TextEncoding::SHIFT_JIS, &records_, quiet), 0);
     sortRecords(keys_, records_, quiet);
   }
 

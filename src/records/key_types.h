@@ -1,7 +1,8 @@
 // What each key type does, in one place per type: how its value is laid
-// out among a record's key values, how it is taken from a line, how two
-// values compare, and how a value is packed into a sort entry's key bytes.
-// forKeyType picks the type of a key.
+// out among a record's key values, how it is taken from a line (whose
+// text is in the input's text encoding, which only a Japanese key reads
+// by), how two values compare, and how a value is packed into a sort
+// entry's key bytes. forKeyType picks the type of a key.
 //
 // A record's key values stand one right after the other, the keys of the
 // KeyTable in turn, each as its type lays it out, with nothing between
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "collation/japanese_order.h"
 #include "fieldaccess/fieldaccess.h"
 #include "keys/dates.h"
 #include "keys/keys.h"
@@ -111,28 +113,12 @@ inline int32_t inOrder(int32_t result, bool descending) {
   return descending ? -result : result;
 }
 
-// "s": the field's text as FieldText gives it (its first 999 bytes) and a
-// NUL, compared as unsigned bytes.
-struct TextKey {
-  static constexpr size_t kSize = kFieldTextMax + 1;  // the most bytes a value takes
-
-  static void store(const char* text, unsigned char*& out) {
-    size_t i = 0;
-    for (; i < kSize - 1 && text[i] != '\0'; ++i) {
-      out[i] = static_cast<unsigned char>(text[i]);
-    }
-    out[i] = '\0';
-    out += i + 1;
-  }
+// A value that is bytes none of which is NUL, then a NUL: compared as
+// unsigned bytes (a value that is the start of another orders first), and
+// packed as they are.
+struct NulEndedValue {
   static size_t size(const unsigned char* value) {
     return std::strlen(reinterpret_cast<const char*>(value)) + 1;
-  }
-  // Takes field `field` of `line`; true: a text is always a value.
-  static bool take(const char* line, int32_t field, unsigned char*& out) {
-    char text[kFieldTextMax + 1];
-    FieldText(line, text, field);
-    store(text, out);
-    return true;
   }
   template <bool nanGreatest>
   static int32_t compare(const unsigned char*& a, const unsigned char*& b, bool descending) {
@@ -147,6 +133,49 @@ struct TextKey {
   template <class Packer>
   static bool pack(const unsigned char*& value, bool descending, Packer& packer) {
     return packer.putText(value, descending);
+  }
+};
+
+// "s": the field's text as FieldText gives it (its first 999 bytes) and a
+// NUL, compared as unsigned bytes.
+struct TextKey : NulEndedValue {
+  static constexpr size_t kSize = kFieldTextMax + 1;  // the most bytes a value takes
+
+  static void store(const char* text, unsigned char*& out) {
+    size_t i = 0;
+    for (; i < kSize - 1 && text[i] != '\0'; ++i) {
+      out[i] = static_cast<unsigned char>(text[i]);
+    }
+    out[i] = '\0';
+    out += i + 1;
+  }
+  // Takes field `field` of `line`; true: a text is always a value.
+  static bool take(const char* line, int32_t field, TextEncoding, unsigned char*& out) {
+    char text[kFieldTextMax + 1];
+    FieldText(line, text, field);
+    store(text, out);
+    return true;
+  }
+};
+
+// "j": the sort key (japaneseSortKey) of the field's text as FieldText
+// gives it, its first 999 bytes read in the input's text encoding: bytes
+// without a NUL and a NUL, whose unsigned byte order is the Japanese order.
+struct JapaneseKey : NulEndedValue {
+  // The most bytes a value takes.
+  static constexpr size_t kSize = japaneseSortKeyBound(kFieldTextMax);
+
+  // Stores the sort key of `text` (NUL-terminated, at most kFieldTextMax
+  // bytes), read in `encoding`.
+  static void store(const char* text, TextEncoding encoding, unsigned char*& out) {
+    out += japaneseSortKey(text, encoding, out);
+  }
+  // Takes field `field` of `line`; true: a text is always a value.
+  static bool take(const char* line, int32_t field, TextEncoding encoding, unsigned char*& out) {
+    char text[kFieldTextMax + 1];
+    FieldText(line, text, field);
+    store(text, encoding, out);
+    return true;
   }
 };
 
@@ -171,7 +200,7 @@ struct FixedWidthValue {
 // part toward zero, clamped to 32 bits; NaN is 0.
 struct IntegerKey : FixedWidthValue<int32_t> {
   // Takes field `field` of `line`; whether it held a number.
-  static bool take(const char* line, int32_t field, unsigned char*& out) {
+  static bool take(const char* line, int32_t field, TextEncoding, unsigned char*& out) {
     double value;
     const int32_t result = FieldDouble(line, &value, field);
     store(integerPart(value), out);
@@ -199,7 +228,7 @@ struct IntegerKey : FixedWidthValue<int32_t> {
 // are equal.
 struct RealKey : FixedWidthValue<double> {
   // Takes field `field` of `line`; whether it held a number.
-  static bool take(const char* line, int32_t field, unsigned char*& out) {
+  static bool take(const char* line, int32_t field, TextEncoding, unsigned char*& out) {
     double value;
     const int32_t result = FieldDouble(line, &value, field);
     store(value, out);
@@ -234,7 +263,7 @@ struct DateKey : FixedWidthValue<uint64_t> {
   static constexpr uint64_t kUnreadable = ~uint64_t{0};  // no reading reaches it
 
   // Takes field `field` of `line`; whether it held a date or time.
-  static bool take(const char* line, int32_t field, unsigned char*& out) {
+  static bool take(const char* line, int32_t field, TextEncoding, unsigned char*& out) {
     char text[kFieldTextMax + 1];
     FieldText(line, text, field);
     int64_t micros;
@@ -258,8 +287,8 @@ struct DateKey : FixedWidthValue<uint64_t> {
   }
 };
 
-// Calls `f` with the type of `key` (TextKey, IntegerKey, RealKey or DateKey)
-// and returns what it returns.
+// Calls `f` with the type of `key` (TextKey, IntegerKey, RealKey, DateKey
+// or JapaneseKey) and returns what it returns.
 template <class F>
 decltype(auto) forKeyType(const SortKey& key, F&& f) {
   switch (key.type) {
@@ -267,6 +296,7 @@ decltype(auto) forKeyType(const SortKey& key, F&& f) {
     case KeyType::INTEGER: return f(IntegerKey{});
     case KeyType::REAL: return f(RealKey{});
     case KeyType::DATE: return f(DateKey{});
+    case KeyType::JAPANESE: return f(JapaneseKey{});
   }
   __builtin_unreachable();
 }
@@ -286,13 +316,17 @@ int32_t compareKeyValues(const KeyTable& keys, KeyValues a, KeyValues b) {
   return 0;
 }
 
-// The most bytes one record's key values take: ten texts.
-constexpr size_t kMaxKeyValuesBytes = size_t{KeyTable::kMaxKeys} * TextKey::kSize;
+// The most bytes one key's value takes: a Japanese sort key's.
+constexpr size_t kMaxKeyValueBytes = JapaneseKey::kSize;
+static_assert(kMaxKeyValueBytes >= TextKey::kSize);
+
+// The most bytes one record's key values take: ten Japanese sort keys.
+constexpr size_t kMaxKeyValuesBytes = size_t{KeyTable::kMaxKeys} * kMaxKeyValueBytes;
 
 // A record's key bytes from a key's first byte on, as far as the key bytes
 // of a sort entry reach beyond that key's last byte: a key's bytes are as
 // many as its value takes among the record's values.
-using FurtherKeyPacker = BasicKeyPacker<TextKey::kSize + KeyPacker::kKeyBytes>;
+using FurtherKeyPacker = BasicKeyPacker<kMaxKeyValueBytes + KeyPacker::kKeyBytes>;
 
 }  // namespace qarvel
 

@@ -28,14 +28,14 @@ void KeyReadings::merge(const KeyReadings& later) {
   sawRecords_ = sawRecords_ || later.sawRecords_;
 }
 
-size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values,
-                     KeyReadings* readings) {
+size_t takeKeyValues(const KeyTable& keys, TextEncoding encoding, const char* line,
+                     unsigned char* values, KeyReadings* readings) {
   unsigned char* out = values;
   uint32_t got = 0;
   for (int32_t k = 0; k < keys.keyCount(); ++k) {
     const SortKey& key = keys[k];
     forKeyType(key, [&](auto type) {
-      got |= uint32_t{type.take(line, key.fieldNumber, out)} << k;
+      got |= uint32_t{type.take(line, key.fieldNumber, encoding, out)} << k;
     });
   }
   if (readings != nullptr) {
@@ -65,9 +65,9 @@ char* FieldScratch::room(size_t n) {
   return data_;
 }
 
-Status takeFieldValues(const KeyTable& keys, std::string_view record, const FieldEnd* ends,
-                       size_t count, FieldScratch& scratch, unsigned char* values, size_t* size,
-                       KeyReadings* readings) {
+Status takeFieldValues(const KeyTable& keys, TextEncoding encoding, std::string_view record,
+                       const FieldEnd* ends, size_t count, FieldScratch& scratch,
+                       unsigned char* values, size_t* size, KeyReadings* readings) {
   // A line of one field has no field 2: the operations' value for a
   // missing field.
   constexpr const char* kNoFields = "";
@@ -80,18 +80,22 @@ Status takeFieldValues(const KeyTable& keys, std::string_view record, const Fiel
     Field field;
     if (!fieldAt(record, ends, count, key.fieldNumber, &field)) {
       forKeyType(key, [&](auto type) {
-        if (type.take(kNoFields, kMissing, out)) got |= bit;
+        if (type.take(kNoFields, kMissing, encoding, out)) got |= bit;
       });
       continue;
     }
     bool tabs = false;
-    if (key.type == KeyType::TEXT) {
+    if (key.type == KeyType::TEXT || key.type == KeyType::JAPANESE) {
       // The field's first kFieldTextMax bytes unquoted, TABs and all: what
       // FieldText gives for a line of this one field where it holds no
       // TAB, so that it need not be asked.
       char text[kFieldTextMax + 1];
       text[unquote(field, text, kFieldTextMax, '\t', &tabs)] = '\0';
-      TextKey::store(text, out);
+      if (key.type == KeyType::TEXT) {
+        TextKey::store(text, out);
+      } else {
+        JapaneseKey::store(text, encoding, out);
+      }
       got |= bit;
       continue;
     }
@@ -100,7 +104,7 @@ Status takeFieldValues(const KeyTable& keys, std::string_view record, const Fiel
     if (text == nullptr) return ERR_LOAD_MEMORY;
     text[unquote(field, text, field.raw.size(), ' ', &tabs)] = '\0';
     forKeyType(key, [&](auto type) {
-      if (type.take(text, 1, out)) {
+      if (type.take(text, 1, encoding, out)) {
         got |= bit;
       } else if (readings != nullptr) {
         readings->noteUnread(k, text);
@@ -282,8 +286,8 @@ class BatchReader {
 // Takes the values of `keys` from each line of `batch`, noting what they
 // gave in `readings` where given. ERR_LOAD_MEMORY when memory for them
 // cannot be had.
-Status takeValues(Batch& batch, const KeyTable& keys, FieldScratch& scratch,
-                  const TextInput& in, uint64_t total, Progress& progress,
+Status takeValues(Batch& batch, const KeyTable& keys, TextEncoding encoding,
+                  FieldScratch& scratch, const TextInput& in, uint64_t total, Progress& progress,
                   KeyReadings* readings) {
   for (size_t i = 0; i < batch.lines.size(); ++i) {
     LineSpan& line = batch.lines[i];
@@ -293,10 +297,10 @@ Status takeValues(Batch& batch, const KeyTable& keys, FieldScratch& scratch,
     if (room == nullptr) return ERR_LOAD_MEMORY;
     line.valuesStart = start;
     if (line.endsStart == kWhole) {
-      line.valueSize = takeKeyValues(keys, batch.textOf(line), room, readings);
-    } else if (Status status = takeFieldValues(
-                   keys, {batch.textOf(line), line.textSize}, batch.ends.data() + line.endsStart,
-                   line.endCount, scratch, room, &line.valueSize, readings)) {
+      line.valueSize = takeKeyValues(keys, encoding, batch.textOf(line), room, readings);
+    } else if (Status status = takeFieldValues(keys, encoding, {batch.textOf(line), line.textSize},
+                                               batch.ends.data() + line.endsStart, line.endCount,
+                                               scratch, room, &line.valueSize, readings)) {
       return status;
     }
     batch.values.truncate(start + line.valueSize);
@@ -322,8 +326,8 @@ Status handOn(const Batch& batch, const KeyedLineSink& sink) {
 // and back to FREE (the reading thread, once handed on).
 class Pipeline {
  public:
-  Pipeline(TextInput& in, const KeyTable& keys, const KeyedLineSink& sink)
-      : reader_(in), keys_(keys), sink_(sink) {}
+  Pipeline(TextInput& in, const KeyTable& keys, TextEncoding encoding, const KeyedLineSink& sink)
+      : reader_(in), keys_(keys), encoding_(encoding), sink_(sink) {}
 
   // The calling thread's part: values for each batch read, in turn, and
   // what they gave, in `readings` where given.
@@ -336,7 +340,8 @@ class Pipeline {
         changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
         if (stopped_) return SUCCESS;
       }
-      const Status status = takeValues(batch, keys_, scratch_, in, total, progress, readings);
+      const Status status =
+          takeValues(batch, keys_, encoding_, scratch_, in, total, progress, readings);
       std::lock_guard<std::mutex> lock(mutex_);
       if (status != SUCCESS) return stop(status);
       batch.state = Batch::State::VALUED;
@@ -420,6 +425,7 @@ class Pipeline {
   alignas(kCacheLine) BatchReader reader_;
   alignas(kCacheLine) FieldScratch scratch_;
   const KeyTable& keys_;
+  const TextEncoding encoding_;
   const KeyedLineSink& sink_;
   Batch batches_[kBatches];  // each batch's state under mutex_; its lines with the state's owner
   // Guards the batches' states, stopped_, status_ and longLineOut_;
@@ -433,14 +439,16 @@ class Pipeline {
 };
 
 // The same work on one thread, a batch at a time.
-Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t total,
-                          Progress& progress, const KeyedLineSink& sink, KeyReadings* readings) {
+Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, TextEncoding encoding,
+                          uint64_t total, Progress& progress, const KeyedLineSink& sink,
+                          KeyReadings* readings) {
   BatchReader reader(in);
   Batch batch;
   FieldScratch scratch;
   for (;;) {
     reader.fill(batch);
-    if (Status status = takeValues(batch, keys, scratch, in, total, progress, readings)) {
+    if (Status status =
+            takeValues(batch, keys, encoding, scratch, in, total, progress, readings)) {
       return status;
     }
     if (Status status = handOn(batch, sink)) return status;
@@ -454,19 +462,21 @@ Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, uint64_t total,
 uint64_t batchesRoom() {
   // A batch's tables at their fullest: its text with a NUL for each line;
   // a span for each line; a field end for each byte at most; the values,
-  // a text key's no longer than its field, the others 8 bytes at most,
-  // and room for one line's values at their largest as they are taken.
+  // a text key's no longer than its field, a Japanese key's sort key
+  // within its bound for the field, the others 8 bytes at most, and room
+  // for one line's values at their largest as they are taken.
   const uint64_t text = kBatchText + kBatchLines;
   const uint64_t fullest = text + kBatchLines * sizeof(LineSpan) + text * sizeof(FieldEnd) +
-                           text + kBatchLines * KeyTable::kMaxKeys * 8 + kMaxKeyValuesBytes;
+                           japaneseSortKeyBound(text) + kBatchLines * KeyTable::kMaxKeys * 8 +
+                           kMaxKeyValuesBytes;
   // Each table grows by doubling: up to twice what it holds.
   return kBatches * 2 * fullest;
 }
 
-Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
-                      const KeyedLineSink& sink, KeyReadings* readings) {
+Status readKeyedLines(TextInput& in, const KeyTable& keys, TextEncoding encoding,
+                      Progress& progress, const KeyedLineSink& sink, KeyReadings* readings) {
   const uint64_t total = in.progressTotal();
-  Pipeline pipeline(in, keys, sink);
+  Pipeline pipeline(in, keys, encoding, sink);
   Thread reading;
   if (!reading.start([&] {
         // A shortage of memory where a sink allocates ends the reading
@@ -479,7 +489,7 @@ Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
         return status;
       })) {
     // No second thread: all is done here.
-    return readKeyedLinesHere(in, keys, total, progress, sink, readings);
+    return readKeyedLinesHere(in, keys, encoding, total, progress, sink, readings);
   }
   // Likewise here, so that the reading thread is never left waiting.
   // The values, and so what they gave, are taken on this thread alone.

@@ -69,13 +69,13 @@ class KeyReadings {
 };
 
 // Takes the values of `keys` from `line` (a tab-separated data line
-// without quoted fields, NUL-terminated) into `values` (room for
-// kMaxKeyValuesBytes) and returns the number of bytes they take: the
-// field operations read each field of the line. A text key holds the
-// first 49 bytes of its field. Notes what the line's fields gave in
-// `readings`, where given.
-size_t takeKeyValues(const KeyTable& keys, const char* line, unsigned char* values,
-                     KeyReadings* readings = nullptr);
+// without quoted fields, NUL-terminated, its text in `encoding`) into
+// `values` (room for kMaxKeyValuesBytes) and returns the number of bytes
+// they take: the field operations read each field of the line. A text key
+// holds the first 999 bytes of its field. Notes what the line's fields
+// gave in `readings`, where given.
+size_t takeKeyValues(const KeyTable& keys, TextEncoding encoding, const char* line,
+                     unsigned char* values, KeyReadings* readings = nullptr);
 
 // Whether the field operations take `record`'s values from the record
 // whole: a tab-separated record with no quoted field (`quoted` false).
@@ -102,17 +102,19 @@ class FieldScratch {
 
 // Takes the values of `keys` from `record` (a record's text), whose fields
 // end where the `count` entries of `ends` say, into `values`, as
-// takeKeyValues does, and sets `*size` to the bytes they take. A number
+// takeKeyValues does (its text in `encoding`), and sets `*size` to the
+// bytes they take. A number
 // or date key's field is handed to the field operations alone, as a line
 // of one field, its text unquoted, each TAB in it (which the operations
 // take for a field's end) made a blank, which reads the same number. A
-// text key takes the unquoted text's first 999 bytes here, TABs and all:
-// what the text operation gives for such a line, where it holds no TAB.
+// text or Japanese key takes the unquoted text's first 999 bytes here,
+// TABs and all: what the text operation gives for such a line, where it
+// holds no TAB.
 // Notes what the fields gave in `readings`, where given. Returns 0, or
 // ERR_LOAD_MEMORY when `scratch` cannot grow.
-Status takeFieldValues(const KeyTable& keys, std::string_view record, const FieldEnd* ends,
-                       size_t count, FieldScratch& scratch, unsigned char* values, size_t* size,
-                       KeyReadings* readings = nullptr);
+Status takeFieldValues(const KeyTable& keys, TextEncoding encoding, std::string_view record,
+                       const FieldEnd* ends, size_t count, FieldScratch& scratch,
+                       unsigned char* values, size_t* size, KeyReadings* readings = nullptr);
 
 // A data record whose text is not empty, and its key values.
 struct KeyedLine {
@@ -132,8 +134,9 @@ using KeyedLineSink = std::function<Status(const KeyedLine&)>;
 uint64_t batchesRoom();
 
 // Reads every record left in `in` (which stands just after the title
-// record), takes the values of `keys` from each whose text is not empty, and
-// hands the line and its values to `sink`, in input order. Returns 0; the
+// record), takes the values of `keys` from each whose text is not empty
+// (its text read in `encoding`, the input's), and hands the line and its
+// values to `sink`, in input order. Returns 0; the
 // first status `sink` returned; ERR_READ on a read error;
 // ERR_LOAD_MEMORY when memory for a line or its values cannot be had.
 //
@@ -142,8 +145,9 @@ uint64_t batchesRoom();
 // ahead and behind, where one can be had; else here, line by line. Reports
 // how far it is to `progress`, on the calling thread. Notes what each
 // key's fields gave in `readings`, where given.
-Status readKeyedLines(TextInput& in, const KeyTable& keys, Progress& progress,
-                      const KeyedLineSink& sink, KeyReadings* readings = nullptr);
+Status readKeyedLines(TextInput& in, const KeyTable& keys, TextEncoding encoding,
+                      Progress& progress, const KeyedLineSink& sink,
+                      KeyReadings* readings = nullptr);
 
 }  // namespace qarvel
 

@@ -48,7 +48,7 @@ std::vector<Seen> readOneByOne(const std::string& data, const KeyTable& keys) {
     const size_t size = line.cutToText();
     if (size == 0) continue;
     unsigned char values[kMaxKeyValuesBytes];
-    const size_t valueSize = takeKeyValues(keys, line.data(), values);
+    const size_t valueSize = takeKeyValues(keys, TextEncoding::SHIFT_JIS, line.data(), values);
     lines.push_back({offset, std::string(line.data(), size),
                      std::string(reinterpret_cast<char*>(values), valueSize)});
   }
@@ -64,7 +64,7 @@ Status readKeyed(const std::string& data, const KeyTable& keys, std::vector<Seen
   TextInput in(file);
   LineBuffer title;
   in.readLine(title);
-  return readKeyedLines(in, keys, quiet, [&](const KeyedLine& line) {
+  return readKeyedLines(in, keys, TextEncoding::SHIFT_JIS, quiet, [&](const KeyedLine& line) {
     if (lines->size() == failAt) {
       if (failing == Failing::BY_THROWING) throw std::bad_alloc();
       noteSystemFailure({SystemFailure::Kind::DISK_FULL, 28});  // on the sink's thread
@@ -160,7 +160,7 @@ TEST(ReadKeyedLinesTest, ANulEndsTheTextAndTheFieldsAreThoseOfWhatIsLeft) {
       KeyTable keys;
       ASSERT_EQ(parseSortKey(c.field == 1 ? "sUk" : "sUm", "k\tm", &keys), 0);
       std::vector<Seen> lines;
-      ASSERT_EQ(readKeyedLines(in, keys, quiet,
+      ASSERT_EQ(readKeyedLines(in, keys, TextEncoding::SHIFT_JIS, quiet,
                                [&](const KeyedLine& line) {
                                  lines.push_back(
                                      {line.offset, std::string(line.text),
@@ -181,6 +181,53 @@ TEST(ReadKeyedLinesTest, ANulEndsTheTextAndTheFieldsAreThoseOfWhatIsLeft) {
       ASSERT_TRUE(names.read(title, dialect));
       ASSERT_GE(names.size(), static_cast<size_t>(c.field));
       EXPECT_EQ(names[c.field - 1], c.value);
+    }
+  }
+}
+
+TEST(ReadKeyedLinesTest, AJapaneseKeyHoldsTheSortKeyOfItsTextInTheInputsEncoding) {
+  // The same UTF-8 bytes read in either encoding, each key the sort key of
+  // the field's text as a text key takes it: unquoted, its first 999
+  // bytes, whether the field operations take the record whole or not.
+  const std::string name = "\xE6\xB0\x8F\xE5\x90\x8D";  // 氏名
+  const std::string reading = "\xEF\xBD\xBC\xEF\xBE\x92\xEF\xBD\xB2";  // ｼﾒｲ
+  struct Case {
+    const char* name;
+    Dialect dialect;
+    std::string record;  // its fields "k" and "j"; S the separator
+    std::string text;    // the text of field "j"
+  };
+  const std::string longText = std::string(997, 'a') + name;  // cut inside 氏
+  const std::vector<Case> cases = {
+      {"tab-separated", Dialect{'\t', true}, "1S" + reading, reading},
+      {"quoted", Dialect{'\t', true}, "1S\"" + name + "\t\"\"x\"", name + "\t\"x"},
+      {"comma-separated", Dialect{',', true}, "1S\"" + name + "\"", name},
+      {"missing", Dialect{',', true}, "1", ""},
+      {"long, tab-separated", Dialect{'\t', true}, "1S" + longText, longText.substr(0, 999)},
+      {"long, quoted", Dialect{',', true}, "1S\"" + longText + "\"", longText.substr(0, 999)},
+  };
+  for (TextEncoding encoding : {TextEncoding::SHIFT_JIS, TextEncoding::UTF8}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.name << (encoding == TextEncoding::UTF8 ? ", UTF-8" : ", Shift_JIS"));
+      testing::MemoryFile file(recordOf("kSj\nxSy\n" + c.record + "\n", c.dialect.separator));
+      TextInput in(file, c.dialect);
+      LineBuffer title;
+      ASSERT_EQ(readTitleLine(in, &title), 0);
+      KeyTable keys;
+      ASSERT_EQ(parseSortKey("jDj", "k\tj", &keys), 0);
+      std::vector<std::string> values;
+      ASSERT_EQ(readKeyedLines(in, keys, encoding, quiet,
+                               [&](const KeyedLine& line) {
+                                 values.emplace_back(reinterpret_cast<const char*>(line.values),
+                                                     line.valueSize);
+                                 return SUCCESS;
+                               }),
+                0);
+      std::vector<unsigned char> key(japaneseSortKeyBound(c.text.size()));
+      const size_t keySize = japaneseSortKey(c.text, encoding, key.data());
+      ASSERT_EQ(values.size(), 2u);
+      EXPECT_EQ(values[1], std::string(reinterpret_cast<const char*>(key.data()), keySize));
     }
   }
 }
@@ -244,7 +291,9 @@ KeyReadings readingsOf(std::string body, char separator) {
     EXPECT_EQ(parseSortKey(key, "t\tl\td\ts", &keys), 0);
   }
   KeyReadings readings;
-  EXPECT_EQ(readKeyedLines(in, keys, quiet, [](const KeyedLine&) { return SUCCESS; }, &readings),
+  EXPECT_EQ(readKeyedLines(
+                in, keys, TextEncoding::SHIFT_JIS, quiet,
+                [](const KeyedLine&) { return SUCCESS; }, &readings),
             0);
   return readings;
 }

@@ -39,10 +39,10 @@ size_t mostRecords(std::string_view bytes) {
   return countLineEnds(bytes) + 1;
 }
 
-Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,
-                   Progress& progress, KeyReadings* readings) {
+Status loadRecords(TextInput& in, const KeyTable& keys, TextEncoding encoding,
+                   RecordTable* records, Progress& progress, KeyReadings* readings) {
   return readKeyedLines(
-      in, keys, progress,
+      in, keys, encoding, progress,
       [&](const KeyedLine& line) {
         return records->add(line.offset, line.values, line.valueSize, keys, line.spansLines)
                    ? SUCCESS

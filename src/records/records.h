@@ -102,12 +102,13 @@ size_t mostRecords(std::string_view bytes);
 
 // Reads every line left in `in` (which stands just after the title line)
 // and adds to `records` a record of each line whose text is not empty,
-// however long it is, taking the values of `keys`. Returns 0;
+// however long it is, taking the values of `keys` from its text read in
+// `encoding` (the input's). Returns 0;
 // ERR_READ on a read error; ERR_LOAD_MEMORY when the memory for a
 // line or a record cannot be had. Reports how far it is to `progress`.
 // Notes what each key's fields gave in `readings`, where given.
-Status loadRecords(TextInput& in, const KeyTable& keys, RecordTable* records,
-                   Progress& progress, KeyReadings* readings = nullptr);
+Status loadRecords(TextInput& in, const KeyTable& keys, TextEncoding encoding,
+                   RecordTable* records, Progress& progress, KeyReadings* readings = nullptr);
 
 }  // namespace qarvel
 

@@ -42,7 +42,7 @@ Status load(const TempDir& dir, const std::string& bytes, const std::vector<std:
   for (const std::string& key : keys) {
     EXPECT_EQ(parseSortKey(key.c_str(), title.data(), &loaded->keys), 0) << key;
   }
-  return loadRecords(*in, loaded->keys, &loaded->records, quiet);
+  return loadRecords(*in, loaded->keys, TextEncoding::SHIFT_JIS, &loaded->records, quiet);
 }
 
 // Where each record's line starts, in input order (before the sort).
@@ -86,7 +86,7 @@ std::vector<unsigned char> taken(const char* title, const std::vector<std::strin
     EXPECT_EQ(parseSortKey(key.c_str(), title, &table), 0) << key;
   }
   unsigned char values[kMaxKeyValuesBytes];
-  size_t size = takeKeyValues(table, line, values);
+  size_t size = takeKeyValues(table, TextEncoding::SHIFT_JIS, line, values);
   return {values, values + size};
 }
 
@@ -191,7 +191,7 @@ TEST(LoadRecordsTest, AMillionRecords) {
   ASSERT_EQ(parseSortKey("sUk", title.data(), &keys), 0);
   RecordTable records;
   ASSERT_TRUE(records.reserve(mostRecords(copy.held(0))));
-  ASSERT_EQ(loadRecords(in, keys, &records, quiet), 0);
+  ASSERT_EQ(loadRecords(in, keys, TextEncoding::SHIFT_JIS, &records, quiet), 0);
   ASSERT_EQ(records.recordCount(), 1000000u);
   EXPECT_EQ(records.entries()[999999].source, 2u * 1000000);
 }
@@ -244,7 +244,7 @@ Status loadWithTextKey(RawInputFile& file, RecordTable* records) {
   EXPECT_EQ(readTitleLine(in, &title), 0);
   KeyTable keys;
   EXPECT_EQ(parseSortKey("sUk", title.data(), &keys), 0);
-  return loadRecords(in, keys, records, quiet);
+  return loadRecords(in, keys, TextEncoding::SHIFT_JIS, records, quiet);
 }
 
 // Offsets past what 32 bits hold, signed and unsigned, through each step
@@ -272,7 +272,7 @@ TEST(LoadRecordsTest, LinesBeyond32BitOffsets) {
     ASSERT_EQ(parseSortKey("sUk", title.data(), &keys), 0);
     TempDir dir;
     RunSet runs(keys, kMinimumBudget, dir.path(""));
-    ASSERT_EQ(runs.load(in, quiet), 0);
+    ASSERT_EQ(runs.load(in, TextEncoding::SHIFT_JIS, quiet), 0);
     testing::MemoryOutput inRuns;
     ASSERT_EQ(runs.merge({title.data(), title.size()}, inRuns, quiet), 0);
     EXPECT_EQ(inRuns.bytes, expected);
@@ -283,7 +283,7 @@ TEST(LoadRecordsTest, LinesBeyond32BitOffsets) {
     TextInput again(file);
     readFromBoundary(again);
     RecordTable records;
-    ASSERT_EQ(loadRecords(again, keys, &records, quiet), 0);
+    ASSERT_EQ(loadRecords(again, keys, TextEncoding::SHIFT_JIS, &records, quiet), 0);
     HeldInput copy(file);
     ASSERT_TRUE(copy.take());
     ASSERT_EQ(offsets(records), (std::vector<uint64_t>{boundary - 4, boundary}));

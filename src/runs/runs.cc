@@ -370,7 +370,8 @@ RunSet::RunSet(const KeyTable& keys, uint64_t budget, std::string folder, size_t
 
 RunSet::~RunSet() = default;
 
-Status RunSet::load(TextInput& in, Progress& progress, KeyReadings* readings) {
+Status RunSet::load(TextInput& in, TextEncoding encoding, Progress& progress,
+                    KeyReadings* readings) {
   Chunk chunk;
   // Half the budget for the records' bytes, half for their entries; a
   // chunk is full when either is, or when one line alone is larger. Both
@@ -379,7 +380,7 @@ Status RunSet::load(TextInput& in, Progress& progress, KeyReadings* readings) {
   const size_t blobRoom = static_cast<size_t>(std::min<uint64_t>(half, SIZE_MAX / 2));
   const size_t entryRoom = static_cast<size_t>(std::min<uint64_t>(half / kRecordBytes, UINT32_MAX - 1));
 
-  const Status read = readKeyedLines(in, keys_, progress, [&](const KeyedLine& line) {
+  const Status read = readKeyedLines(in, keys_, encoding, progress, [&](const KeyedLine& line) {
     FullKeyPacker packer;
     const unsigned char* value = line.values;
     for (const SortKey& key : keys_) {

@@ -42,7 +42,8 @@ class RunSet {
 
   // Reads every line left in `in` (which stands just after the title
   // line) and makes a record of each line whose text is not empty,
-  // however long, taking the values of the keys once each; writes the
+  // however long, taking the values of the keys once each from its text
+  // read in `encoding` (the input's); writes the
   // records sorted, a chunk that fits the budget at a time, as runs.
   // Returns 0; ERR_READ on a read error; ERR_LOAD_MEMORY when the
   // memory for one line and its record cannot be had; ERR_RUNS_OPEN when
@@ -52,7 +53,8 @@ class RunSet {
   // the calling thread's lastSystemFailure(). Reports how far it is to
   // `progress`. Notes what each key's fields gave in `readings`, where
   // given.
-  Status load(TextInput& in, Progress& progress, KeyReadings* readings = nullptr);
+  Status load(TextInput& in, TextEncoding encoding, Progress& progress,
+              KeyReadings* readings = nullptr);
 
   // Writes `title`, then the text of every record's line in order, each
   // followed by CR LF, to `out`. Returns 0; ERR_OUTPUT_WRITE when a write

@@ -48,13 +48,13 @@ std::string sorted(const std::string& input, const std::vector<std::string>& key
   MemoryOutput out;
   if (budget == 0) {
     RecordTable records;
-    EXPECT_EQ(loadRecords(in, keys, &records, quiet), 0);
+    EXPECT_EQ(loadRecords(in, keys, TextEncoding::SHIFT_JIS, &records, quiet), 0);
     sortRecords(keys, records, quiet);
     EXPECT_EQ(writeSortedOutput({title.data(), title.size()}, records, copy, dialect, out, quiet),
               0);
   } else {
     RunSet set(keys, budget, dir.path(""), fanIn);
-    EXPECT_EQ(set.load(in, quiet), 0);
+    EXPECT_EQ(set.load(in, TextEncoding::SHIFT_JIS, quiet), 0);
     if (runs != nullptr) *runs = set.runCount();
     EXPECT_EQ(set.merge({title.data(), title.size()}, out, quiet), 0);
   }
@@ -212,7 +212,7 @@ TEST(RunSetTest, TheMergeShowsOneFigureOverEveryRoundThenTheWriting) {
   ASSERT_EQ(parseSortKey("lUk", TitleFields("k\tn"), &keys), 0);
   TempDir dir;
   RunSet set(keys, kMinimumBudget, dir.path(""), 3);
-  ASSERT_EQ(set.load(in, quiet), 0);
+  ASSERT_EQ(set.load(in, TextEncoding::SHIFT_JIS, quiet), 0);
   ASSERT_GT(set.runCount(), 27u);
 
   std::vector<std::string> shown;
@@ -272,7 +272,7 @@ Status sortWithFaults(const std::string& input, testing::FaultPlan plan, int out
   testing::FaultyFiles files(plan);
   RunSet set(keys, kMinimumBudget, dir.path(""), 2, files);
   MemoryOutput out(outputFailsAt, outputFailsPast);
-  Status status = set.load(in, quiet);
+  Status status = set.load(in, TextEncoding::SHIFT_JIS, quiet);
   if (status == SUCCESS) status = set.merge({title.data(), title.size()}, out, quiet);
   if (made != nullptr) *made = files.made();
   return status;

@@ -42,8 +42,8 @@ def sjis(text):
 
 
 USAGE = sjis(
-    "usage：qarvel input_file output_file {s|l|d|t}{U|D}フィールド名・・\n"
-    "　　　　　s：文字列、l：整数、d：浮動小数点、t：日付\n"
+    "usage：qarvel input_file output_file {s|l|d|t|j}{U|D}フィールド名・・\n"
+    "　　　　　s：文字列、l：整数、d：浮動小数点、t：日付、j：日本語順\n"
     "　　　　　U：昇順  、D：降順\n"
     "\n"
 )
@@ -304,6 +304,7 @@ class Conventions(QarvelCase):
                 self.assertTrue(out.startswith(USAGE), out)
                 lines = out[len(USAGE):].split(b"\r\n")
                 self.assertIn(b"#3", lines[0])
+                self.assertIn(b"j Japanese order", lines[0])
                 for setting in (b"QARVEL_MEMORY", b"QARVEL_QUOTING", b"QARVEL_THREADS",
                                 b"QARVEL_TEMP"):
                     self.assertEqual(sum(setting + b" " in line for line in lines), 1, setting)
@@ -623,6 +624,102 @@ class Ordering(QarvelCase):
         out = self.sort(data, "lUk")
         expected = [b"%d\t%d" % (k, i) for k in range(3) for i in range(30) if i % 3 == k]
         self.assertEqual(out, crlf(b"k\tv", *expected))
+
+
+class JapaneseOrder(QarvelCase):
+    """The j key orders text as a Japanese reader expects it: width folded,
+    kana by the gojuon with hiragana and katakana alike, voiced and small
+    kana as plain ones at first, kanji in the JIS order; the same for a
+    sheet in Shift_JIS, UTF-8 and UTF-16, in memory and in runs."""
+
+    TITLE = "番号\tフリガナ\t氏名\t備考"
+    # (フリガナ, 氏名, 備考), in the order of the フリガナ key; the 氏名 and
+    # 備考 keys give their own orders, below.
+    ROWS = [
+        ("アオキ", "青木", "apple"),
+        ("いとう", "伊藤", "APPLE"),
+        ("オータ", "太田", "Ｂａｎａｎａ"),   # the long vowel reads as オ
+        ("おおの", "大野", "cherry"),
+        ("ｶﾄｳ", "加藤", "ＤＡＴＥ"),
+        ("ｺﾞﾄｳ", "後藤", "Egg"),            # voiced: as コ at first
+        ("コバヤシ", "小林", "ｆｉｇ"),
+        ("サトウ", "佐藤", "Grape"),
+        ("ｻﾄﾞｳ", "佐道", "kiwi"),           # after サトウ: the voiced mark decides
+        ("スズキ", "鈴木", "ＬＥＭＯＮ"),
+        ("チョウ", "長", "mango"),           # small ョ as ヨ: before チヨダ
+        ("ちよだ", "千代田", "Nut"),
+    ]
+    # The input's rows: shuffled, so that no order is the input's.
+    INPUT_ORDER = [7, 2, 11, 0, 9, 4, 1, 10, 5, 3, 8, 6]
+
+    def sheet(self, copies):
+        """The sheet's text: its title, then `copies` times each row in the
+        input's order, numbered."""
+        lines = [self.TITLE]
+        for copy in range(copies):
+            for i in self.INPUT_ORDER:
+                lines.append("\t".join((str(copy * 100 + i),) + self.ROWS[i]))
+        return "".join(line + "\r\n" for line in lines)
+
+    ENCODINGS = (
+        ("Shift_JIS", lambda text: text.encode("cp932"), lambda data: data.decode("cp932")),
+        ("UTF-8", lambda text: text.encode("utf-8"), lambda data: data.decode("utf-8")),
+        ("UTF-8 with its mark", lambda text: b"\xef\xbb\xbf" + text.encode("utf-8"),
+         lambda data: data.decode("utf-8-sig")),
+        ("UTF-16", lambda text: b"\xff\xfe" + text.encode("utf-16-le"),
+         lambda data: data[2:].decode("utf-16-le")),
+    )
+
+    def key(self, letters, column, encoding):
+        """A key on `column`, by its name in the sheet's bytes (natively,
+        where arguments are bytes), or by its number."""
+        if PREFIX:
+            return letters + "#%d" % (self.TITLE.split("\t").index(column) + 1)
+        return (letters + column).encode("cp932" if encoding == "Shift_JIS" else "utf-8")
+
+    def sorted_rows(self, text):
+        """The rows of an output, as (フリガナ, 氏名, 備考), its title checked."""
+        lines = text.split("\r\n")
+        self.assertEqual(lines[0], self.TITLE)
+        self.assertEqual(lines[-1], "")
+        return [tuple(line.split("\t")[1:]) for line in lines[1:-1]]
+
+    def test_the_same_order_in_each_encoding_in_memory_and_in_runs(self):
+        by_reading = [row for row in self.ROWS]
+        by_name = sorted(self.ROWS, key=lambda row: row[1].encode("cp932"))  # the JIS order
+        by_note = [row for row in self.ROWS]
+        cases = (
+            ("フリガナ, then 氏名", [("jU", "フリガナ"), ("jU", "氏名")], by_reading),
+            ("フリガナ descending", [("ｊＤ", "フリガナ")], by_reading[::-1]),
+            ("氏名", [("JU", "氏名")], by_name),
+            ("備考", [("jU", "備考")], by_note),
+        )
+        for copies, budget in ((1, None), (2000, "256K")):
+            env = {"QARVEL_MEMORY": budget} if budget else {}
+            for name, keys, expected in cases:
+                outputs = {}
+                for encoding, encode, decode in self.ENCODINGS:
+                    with self.subTest(case=name, encoding=encoding, runs=bool(budget)):
+                        data = encode(self.sheet(copies))
+                        self.write("in.txt", data)
+                        self.remove("out.txt")
+                        args = [self.key(letters, column, encoding) for letters, column in keys]
+                        status, out = self.run_qarvel("in.txt", "out.txt", *args, env=env)
+                        self.assertEqual((status, out), (0, b""), self.last_stderr)
+                        output = self.read("out.txt")
+                        if encoding != "UTF-8":
+                            # The file's form kept: its mark, its code units.
+                            self.assertEqual(output[:3], data[:3])
+                        text = decode(output)
+                        outputs[encoding] = text
+                        # Each row `copies` times together (told without a
+                        # diff of the whole, which takes long).
+                        rows = self.sorted_rows(text)
+                        self.assertEqual(rows[::copies], expected)
+                        self.assertTrue(rows == [row for row in expected for _ in range(copies)],
+                                        "each row's copies together")
+                with self.subTest(case=name, runs=bool(budget)):
+                    self.assertEqual(len(set(outputs.values())), 1, "the encodings agree")
 
 
 class ReadingRules(QarvelCase):

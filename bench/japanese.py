@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Times qarvel sorting 2,000,000 records by a j key (the Japanese order)
+over a mixed フリガナ column (make_input.py's shape furigana: katakana,
+hiragana and half-width katakana, long vowels, voiced and small kana)
+against the same file sorted by an s key on that column (its bytes).
+
+    japanese.py QARVEL WORK RUNS
+
+The file is made in WORK where it is not there yet. The two jobs run in
+turn, RUNS rounds after one round that warms the caches, the order turning
+round from one round to the next, as in compare.py.
+
+Prints a heading and one line: the median wall times in milliseconds of
+the s and j jobs and their ratio (the goal: j within 1.5 times s), and
+their peak resident memory in MB.
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+
+from compare import peak_mb, timed
+
+LINES = 2000000
+# The column's name in the file's Shift_JIS, as a key argument's bytes.
+COLUMN = "フリガナ".encode("cp932")
+KEYS = {"s": [b"sU" + COLUMN], "j": [b"jU" + COLUMN]}
+
+
+def main():
+    qarvel, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    os.makedirs(work, exist_ok=True)
+    path = os.path.join(work, f"input-furigana-{LINES}.txt")
+    if not os.path.exists(path):
+        maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_input.py")
+        subprocess.run([sys.executable, maker, str(LINES), path, "furigana"], check=True)
+    names = list(KEYS)
+    outputs = {name: os.path.join(work, f"japanese-{name}-out.txt") for name in names}
+    commands = {name: [qarvel, path, outputs[name]] + KEYS[name] for name in names}
+    times = {name: [] for name in names}
+    for round_ in range(runs + 1):
+        turn = round_ % len(names)
+        for name in names[turn:] + names[:turn]:
+            t = timed(commands[name], outputs[name])
+            if round_ >= 1:
+                times[name].append(t)
+    mb = {name: peak_mb(commands[name], outputs[name]) for name in names}
+    for output in outputs.values():
+        if os.path.exists(output):
+            os.remove(output)
+
+    s, j = (statistics.median(times[n]) for n in names)
+    print("%-12s %8s %8s %6s %7s %7s" % ("", "s ms", "j ms", "ratio", "s MB", "j MB"))
+    print("%-12s %8.1f %8.1f %6.3f %7.1f %7.1f"
+          % ("furigana-2M", s, j, j / s, mb["s"], mb["j"]))
+
+
+if __name__ == "__main__":
+    main()
