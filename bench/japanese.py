@@ -12,7 +12,9 @@ round from one round to the next, as in compare.py.
 
 Prints a heading and one line: the median wall times in milliseconds of
 the s and j jobs and their ratio (the goal: j within 1.5 times s), and
-their peak resident memory in MB.
+their peak resident memory in MB; then whether the same sheet in UTF-8 and
+in UTF-16 ("Unicode Text"), sorted by the j key, gives the Shift_JIS
+sheet's output, byte for byte once converted back.
 """
 
 import os
@@ -50,10 +52,42 @@ def main():
         if os.path.exists(output):
             os.remove(output)
 
+    same = same_in_every_encoding(qarvel, work, path, outputs["j"])
     s, j = (statistics.median(times[n]) for n in names)
     print("%-12s %8s %8s %6s %7s %7s" % ("", "s ms", "j ms", "ratio", "s MB", "j MB"))
     print("%-12s %8.1f %8.1f %6.3f %7.1f %7.1f"
           % ("furigana-2M", s, j, j / s, mb["s"], mb["j"]))
+    print("the same order in Shift_JIS, UTF-8 and UTF-16:", "yes" if same else "NO")
+
+
+# The sheet's forms: how each is made from the Shift_JIS text, and how its
+# output is read back.
+FORMS = {
+    "utf-8": (lambda text: text.encode("utf-8"), lambda data: data.decode("utf-8")),
+    "utf-16": (lambda text: b"\xff\xfe" + text.encode("utf-16-le"),
+               lambda data: data[2:].decode("utf-16-le")),
+}
+
+
+def same_in_every_encoding(qarvel, work, path, output):
+    """Sorts the sheet by the j key in Shift_JIS, UTF-8 and UTF-16; whether
+    the three outputs are the same text."""
+    with open(path, "rb") as f:
+        text = f.read().decode("cp932")
+    timed([qarvel, path, output, b"jU" + COLUMN], output)
+    with open(output, "rb") as f:
+        expected = f.read().decode("cp932")
+    same = True
+    for name, (encode, decode) in FORMS.items():
+        form = os.path.join(work, f"input-furigana-{LINES}-{name}.txt")
+        if not os.path.exists(form):
+            with open(form, "wb") as f:
+                f.write(encode(text))
+        timed([qarvel, form, output, ("jUフリガナ").encode("utf-8")], output)
+        with open(output, "rb") as f:
+            same = same and decode(f.read()) == expected
+    os.remove(output)
+    return same
 
 
 if __name__ == "__main__":
