@@ -69,6 +69,33 @@ def peak_mb(command, output, env=None):
     return statistics.median(peaks)
 
 
+def made_input(work, lines, shape, name):
+    """The bench file of `lines` lines of `shape` (make_input.py) named
+    `name` in work, made if missing."""
+    path = os.path.join(work, name)
+    if not os.path.exists(path):
+        maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_input.py")
+        subprocess.run([sys.executable, maker, str(lines), path, shape], check=True)
+    return path
+
+
+def in_turns(commands, outputs, runs, warmups):
+    """Runs the named commands in turn, `runs` counted rounds after
+    `warmups` that warm the caches, the order turning round from one round
+    to the next; each writes its output (removed before each run). Returns
+    each name's median wall time in ms and its peak memory in MB."""
+    names = list(commands)
+    times = {name: [] for name in names}
+    for round_ in range(runs + warmups):
+        turn = round_ % len(names)
+        for name in names[turn:] + names[:turn]:
+            t = timed(commands[name], outputs[name])
+            if round_ >= warmups:
+                times[name].append(t)
+    mb = {name: peak_mb(commands[name], outputs[name]) for name in names}
+    return {name: statistics.median(times[name]) for name in names}, mb
+
+
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]

@@ -16,11 +16,9 @@ in MB.
 """
 
 import os
-import statistics
-import subprocess
 import sys
 
-from compare import peak_mb, timed
+from compare import in_turns, made_input
 
 LINES = 2000000
 KEYS = {"integer": ["lUage"], "date": ["tUdate"]}
@@ -29,26 +27,15 @@ KEYS = {"integer": ["lUage"], "date": ["tUdate"]}
 def main():
     qarvel, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     os.makedirs(work, exist_ok=True)
-    path = os.path.join(work, f"input-dates-{LINES}.txt")
-    if not os.path.exists(path):
-        maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_input.py")
-        subprocess.run([sys.executable, maker, str(LINES), path, "dates"], check=True)
-    names = list(KEYS)
-    outputs = {name: os.path.join(work, f"dates-{name}-out.txt") for name in names}
-    commands = {name: [qarvel, path, outputs[name]] + KEYS[name] for name in names}
-    times = {name: [] for name in names}
-    for round_ in range(runs + 1):
-        turn = round_ % len(names)
-        for name in names[turn:] + names[:turn]:
-            t = timed(commands[name], outputs[name])
-            if round_ >= 1:
-                times[name].append(t)
-    mb = {name: peak_mb(commands[name], outputs[name]) for name in names}
+    path = made_input(work, LINES, "dates", f"input-dates-{LINES}.txt")
+    outputs = {name: os.path.join(work, f"dates-{name}-out.txt") for name in KEYS}
+    commands = {name: [qarvel, path, outputs[name]] + KEYS[name] for name in KEYS}
+    medians, mb = in_turns(commands, outputs, runs, 1)
     for output in outputs.values():
         if os.path.exists(output):
             os.remove(output)
 
-    i, d = (statistics.median(times[n]) for n in names)
+    i, d = medians["integer"], medians["date"]
     print("%-10s %8s %8s %6s %7s %7s" % ("", "l ms", "t ms", "ratio", "l MB", "t MB"))
     print("%-10s %8.1f %8.1f %6.3f %7.1f %7.1f"
           % ("dates-2M", i, d, d / i, mb["integer"], mb["date"]))

@@ -18,11 +18,9 @@ sheet's output, byte for byte once converted back.
 """
 
 import os
-import statistics
-import subprocess
 import sys
 
-from compare import peak_mb, timed
+from compare import in_turns, made_input, timed
 
 LINES = 2000000
 # The column's name in the file's Shift_JIS, as a key argument's bytes.
@@ -33,27 +31,16 @@ KEYS = {"s": [b"sU" + COLUMN], "j": [b"jU" + COLUMN]}
 def main():
     qarvel, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     os.makedirs(work, exist_ok=True)
-    path = os.path.join(work, f"input-furigana-{LINES}.txt")
-    if not os.path.exists(path):
-        maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_input.py")
-        subprocess.run([sys.executable, maker, str(LINES), path, "furigana"], check=True)
-    names = list(KEYS)
-    outputs = {name: os.path.join(work, f"japanese-{name}-out.txt") for name in names}
-    commands = {name: [qarvel, path, outputs[name]] + KEYS[name] for name in names}
-    times = {name: [] for name in names}
-    for round_ in range(runs + 1):
-        turn = round_ % len(names)
-        for name in names[turn:] + names[:turn]:
-            t = timed(commands[name], outputs[name])
-            if round_ >= 1:
-                times[name].append(t)
-    mb = {name: peak_mb(commands[name], outputs[name]) for name in names}
+    path = made_input(work, LINES, "furigana", f"input-furigana-{LINES}.txt")
+    outputs = {name: os.path.join(work, f"japanese-{name}-out.txt") for name in KEYS}
+    commands = {name: [qarvel, path, outputs[name]] + KEYS[name] for name in KEYS}
+    medians, mb = in_turns(commands, outputs, runs, 1)
     for output in outputs.values():
         if os.path.exists(output):
             os.remove(output)
 
     same = same_in_every_encoding(qarvel, work, path, outputs["j"])
-    s, j = (statistics.median(times[n]) for n in names)
+    s, j = medians["s"], medians["j"]
     print("%-12s %8s %8s %6s %7s %7s" % ("", "s ms", "j ms", "ratio", "s MB", "j MB"))
     print("%-12s %8.1f %8.1f %6.3f %7.1f %7.1f"
           % ("furigana-2M", s, j, j / s, mb["s"], mb["j"]))

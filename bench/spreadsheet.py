@@ -20,44 +20,25 @@ byte for byte the output sorted in memory.
 """
 
 import os
-import statistics
-import subprocess
 import sys
 
-from compare import peak_mb, timed
+from compare import in_turns, made_input, peak_mb
 
 LINES = 200000
 KEYS = ["sUname", "lDage", "dUscore"]
 BUDGET = "4M"
 
 
-def made(work, shape, name):
-    """The bench file of LINES lines of shape in work, made if missing."""
-    path = os.path.join(work, name)
-    if not os.path.exists(path):
-        maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_input.py")
-        subprocess.run([sys.executable, maker, str(LINES), path, shape], check=True)
-    return path
-
-
 def main():
     qarvel, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     os.makedirs(work, exist_ok=True)
-    tsv = made(work, "short", f"input-short-{LINES}.txt")
-    csv = made(work, "csv", f"input-csv-{LINES}.csv")
+    tsv = made_input(work, LINES, "short", f"input-short-{LINES}.txt")
+    csv = made_input(work, LINES, "csv", f"input-csv-{LINES}.csv")
     outputs = {"tsv": os.path.join(work, "sheet-tsv-out.txt"),
                "csv": os.path.join(work, "sheet-csv-out.csv")}
     commands = {"tsv": [qarvel, tsv, outputs["tsv"]] + KEYS,
                 "csv": [qarvel, csv, outputs["csv"]] + KEYS}
-    times = {name: [] for name in commands}
-    names = list(commands)
-    for round_ in range(runs + 2):
-        turn = round_ % len(names)
-        for name in names[turn:] + names[:turn]:
-            t = timed(commands[name], outputs[name])
-            if round_ >= 2:
-                times[name].append(t)
-    mb = {name: peak_mb(commands[name], outputs[name]) for name in names}
+    medians, mb = in_turns(commands, outputs, runs, 2)
 
     # The same job in runs on disk, against the output made in memory.
     with open(outputs["csv"], "rb") as f:
@@ -70,7 +51,7 @@ def main():
     for path in list(outputs.values()) + [in_runs]:
         os.remove(path)
 
-    t, c = (statistics.median(times[n]) for n in names)
+    t, c = medians["tsv"], medians["csv"]
     print("%-10s %8s %8s %6s %7s %7s %6s" % ("", "TSV ms", "CSV ms", "ratio", "TSV MB",
                                              "CSV MB", "ratio"))
     print("%-10s %8.1f %8.1f %6.3f %7.1f %7.1f %6.3f"
