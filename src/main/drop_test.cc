@@ -30,15 +30,15 @@ TEST(KeyTextOf, ReadsAnswersFromTheRight) {
       {"名前 文字列", "sU名前"},
       {"フリガナ j", "jUフリガナ"},
       {"氏名 日本語順 降順", "jD氏名"},
-      {"フリガナ　Ｊ　Ｄ", "jDフリガナ"},
+      {"フリガナ\u3000Ｊ\u3000Ｄ", "jDフリガナ"},
       {"入社 年月日", "sU入社 年月日"},  // a blank inside a heading stays
-      {"入社　年月日　T　u", "tU入社　年月日"},  // ideographic spaces
+      {"入社\u3000年月日\u3000T\u3000u", "tU入社\u3000年月日"},  // ideographic spaces
       {"D", "sUD"},                  // nothing before it: the column
       {"s D", "sDs"},
       {"3 x D", "sD3 x"},            // not a type: part of the column
       {"#3 l", "lU#3"},
       {"", nullptr},
-      {" \t　", nullptr},
+      {" \t\u3000", nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.answer);
@@ -57,7 +57,7 @@ TEST(KeyTextOf, ReadsShiftJisAnswers) {
   using testing::toShiftJis;
   EXPECT_EQ(keyTextOf(toShiftJis("入社日 日付 降順")), toShiftJis("tD入社日"));
   // An ideographic space (81 40) separates words too.
-  EXPECT_EQ(keyTextOf(toShiftJis("日付　Ｄ")), toShiftJis("sD日付"));
+  EXPECT_EQ(keyTextOf(toShiftJis("日付\u3000Ｄ")), toShiftJis("sD日付"));
 }
 
 TEST(KeyArgumentOf, ReadsEachForm) {
@@ -93,7 +93,7 @@ TEST(HeadingsText, NumbersEachHeadingOnALine) {
   TitleFields title;
   ASSERT_TRUE(title.read(line, csv));
   const std::string text = headingsText(title, TextForm::UTF8);
-  EXPECT_EQ(text.substr(0, text.find("   3")), "   1  a\xE2\x86\x93" "b\r\n   2  c x\r\n");
+  EXPECT_EQ(text.substr(0, text.find("   3")), "   1  a↓b\r\n   2  c x\r\n");
   EXPECT_NE(text.find("  10  j\r\n"), std::string::npos);
 }
 

@@ -44,8 +44,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 // The usage text in Shift_JIS, each line ending CR LF.
 const std::string kUsage = testing::toShiftJis(
     "usage：qarvel input_file output_file {s|l|d|t|j}{U|D}フィールド名・・\r\n"
-    "　　　　　s：文字列、l：整数、d：浮動小数点、t：日付、j：日本語順\r\n"
-    "　　　　　U：昇順  、D：降順\r\n"
+    "\u3000\u3000\u3000\u3000\u3000s：文字列、l：整数、d：浮動小数点、t：日付、j：日本語順\r\n"
+    "\u3000\u3000\u3000\u3000\u3000U：昇順  、D：降順\r\n"
     "\r\n");
 
 TEST(MessagesTest, StatusLineThenOneLineWhyThenUsageWhereTheArgumentsAreAtFault) {
@@ -246,17 +246,17 @@ TEST(MessagesTest, AKeyThatReadNothingIsNamedWithAFieldItCouldNotRead) {
   const std::vector<std::string> keys = {"sUname", "tUday", "lDcount", "dUprice"};
   KeyReadings readings;
   readings.noteRecord(0b0001);
-  readings.noteUnread(1, "2024\xE5\xB9\xB4\xE6\x9C\xAB");  // 2024年末
+  readings.noteUnread(1, "2024年末");
   readings.noteUnread(2, std::string(100, 'n') + "\tx");  // cut short, no TAB shown
   readings.noteRecord(0b1001);  // price read a value at last
   EXPECT_EQ(notes(keys, readings, TextForm::UTF8, Language::ENGLISH),
             "note: key \"tUday\" read no date in any record (one it could not read: "
-            "\"2024\xE5\xB9\xB4\xE6\x9C\xAB\"); the sort took no order from it\r\n"
+            "\"2024年末\"); the sort took no order from it\r\n"
             "note: key \"lDcount\" read no number in any record (one it could not read: \"" +
-                std::string(60, 'n') + "\xE2\x80\xA6\"); the sort took no order from it\r\n");
+                std::string(60, 'n') + "…\"); the sort took no order from it\r\n");
   KeyReadings day;
   day.noteRecord(0);
-  day.noteUnread(0, "2024\xE5\xB9\xB4\xE6\x9C\xAB");
+  day.noteUnread(0, "2024年末");
   EXPECT_EQ(notes({"tUday"}, day, TextForm::UTF8, Language::JAPANESE),
             "注意：キー「tUday」はどのレコードからも日付を読めませんでした（読めなかった例：「"
             "2024年末」）。このキーでは並べ替えていません\r\n");
@@ -280,7 +280,7 @@ TEST(MessagesTest, AKeyAtFaultIsNamedWithWhatWasWrong) {
       {"in.txt", "in.txt", {}},    {"out.txt", "out.txt", {}}, {"sUname", "sUname", {}},
       {"sUCity", "sUCity", {}},    {"sUtown", "sUtown", {}},   {"xUname", "xUname", {}},
       {"sXname", "sXname", {}},    {"s", "s", {}},
-      {"\xE3\x81\x82Uname", "\xE3\x81\x82Uname", {}},  // あUname
+      {"あUname", "あUname", {}},
   };
   struct Case {
     Status status;
@@ -305,7 +305,7 @@ TEST(MessagesTest, AKeyAtFaultIsNamedWithWhatWasWrong) {
        "argument 8, \"s\", is too short: a key is a type letter, an order letter and a field "
        "name, written together (sUname)"},
       {ERR_KEY_FORMAT, 8, 0,
-       "argument 9, \"\xE3\x81\x82Uname\": its first letter, \"\xE3\x81\x82\", is no type "
+       "argument 9, \"あUname\": its first letter, \"あ\", is no type "
        "letter; a type is s (text), l (integer), d (real) or t (date), in either case"},
       {ERR_KEY_COUNT, 2, 0, "7 keys given; there can be at most 10"},
   };
@@ -334,7 +334,7 @@ TitleFields csvTitle(const std::string& title) {
 }
 
 TEST(MessagesTest, AKeyNearAFieldIsToldWhatDiffers) {
-  const TitleFields title = csvTitle("id,first name,\"\xE5\x85\xA5\xE7\xA4\xBE\n\xE6\x97\xA5\","
+  const TitleFields title = csvTitle("id,first name,\"入社\n日\","
                                      "city");  // 入社<LF>日
   // Each key argument is given with the argument after it.
   struct Case {
@@ -366,20 +366,20 @@ TEST(MessagesTest, AKeyNearAFieldIsToldWhatDiffers) {
       // A line break in a heading shows as a mark.
       {ERR_KEY_FIELD, "sUtown", "",
        "argument 3, \"sUtown\": the title line has no field \"town\"; its fields: id, first "
-       "name, \xE5\x85\xA5\xE7\xA4\xBE\xE2\x86\x93\xE6\x97\xA5, city",
+       "name, 入社↓日, city",
        nullptr},
       // Letters alone before an argument that names nothing: no field "".
       {ERR_KEY_FIELD, "sU", "town",
        "argument 3, \"sU\": the title line has no field \"\"; its fields: id, first name, "
-       "\xE5\x85\xA5\xE7\xA4\xBE\xE2\x86\x93\xE6\x97\xA5, city",
+       "入社↓日, city",
        nullptr},
       // Full-width letters: the name after them, and the letter at fault whole.
-      {ERR_KEY_FIELD, "\xEF\xBD\x94\xEF\xBC\xB5town", "",  // ｔＵtown
-       "argument 3, \"\xEF\xBD\x94\xEF\xBC\xB5town\": the title line has no field \"town\"; "
-       "its fields: id, first name, \xE5\x85\xA5\xE7\xA4\xBE\xE2\x86\x93\xE6\x97\xA5, city",
+      {ERR_KEY_FIELD, "ｔＵtown", "",
+       "argument 3, \"ｔＵtown\": the title line has no field \"town\"; "
+       "its fields: id, first name, 入社↓日, city",
        nullptr},
-      {ERR_KEY_FORMAT, "\xEF\xBD\x94\xEF\xBD\x98town", "",  // ｔｘtown
-       "argument 3, \"\xEF\xBD\x94\xEF\xBD\x98town\": its second letter, \"\xEF\xBD\x98\", is "
+      {ERR_KEY_FORMAT, "ｔｘtown", "",
+       "argument 3, \"ｔｘtown\": its second letter, \"ｘ\", is "
        "no order letter; an order is U (ascending) or D (descending), in either case",
        nullptr},
   };
@@ -400,15 +400,15 @@ TEST(MessagesTest, AKeyNearAFieldIsToldWhatDiffers) {
   EXPECT_NE(printed(keyFailure(ERR_KEY_FIELD,
                                {{"in", "in", {}}, {"out", "out", {}}, {"sUx", "sUx", {}}}, 2,
                                title, 0))
-                .find("\x81\xAB"),
+                .find(testing::toShiftJis("↓")),
             std::string::npos);
   const std::vector<Argument> typed = {
       {"in", "in", {}},
       {"out", "out", {}},
-      {"\xEF\xBD\x94\xEF\xBD\x98x", "\x82\x94\x82\x98x", "\xEF\xBD\x94\xEF\xBD\x98x"}};
+      {"ｔｘx", testing::toShiftJis("ｔｘx"), "ｔｘx"}};
   EXPECT_NE(linesOf(printed(keyFailure(ERR_KEY_FORMAT, typed, 2, title, 2), TextForm::UTF8,
                             Language::ENGLISH))[1]
-                .find("its second letter, \"\xEF\xBD\x98\","),
+                .find("its second letter, \"ｘ\","),
             std::string::npos);
 }
 
@@ -417,7 +417,7 @@ TEST(MessagesTest, LongNamesAndTitlesAreCutToOneLineInWholeCharacters) {
   std::string title;
   for (int f = 0; f < 30; ++f) {
     if (f > 0) title += '\t';
-    title += "\x95\x5C" + std::to_string(f) + std::string(25, 'x');
+    title += testing::toShiftJis("表") + std::to_string(f) + std::string(25, 'x');
   }
   const TitleFields fields(title.c_str());
   const std::string longKey = "sU" + std::string(1000, 'k');
@@ -426,10 +426,10 @@ TEST(MessagesTest, LongNamesAndTitlesAreCutToOneLineInWholeCharacters) {
   const Failure failure = keyFailure(ERR_KEY_FIELD, arguments, 2, fields, 0);
   const std::string line = linesOf(printed(failure, TextForm::SHIFT_JIS, Language::ENGLISH))[1];
   EXPECT_LT(line.size(), 400u);
-  EXPECT_NE(line.find(std::string(10, 'k') + "\x81\x63"), std::string::npos) << "the key cut";
-  EXPECT_NE(line.find("its fields: \x95\x5C" "0xxx"), std::string::npos);
-  EXPECT_TRUE(line.ends_with("\x81\x63")) << "the names cut";
-  EXPECT_EQ(line.find("\x95\x5C" "29"), std::string::npos);
+  EXPECT_NE(line.find(std::string(10, 'k') + testing::toShiftJis("…")), std::string::npos) << "the key cut";
+  EXPECT_NE(line.find("its fields: " + testing::toShiftJis("表") + "0xxx"), std::string::npos);
+  EXPECT_TRUE(line.ends_with(testing::toShiftJis("…"))) << "the names cut";
+  EXPECT_EQ(line.find(testing::toShiftJis("表") + "29"), std::string::npos);
   // A title line's field may hold a line end (in quotes): the line stays one.
   const TitleFields quoted("a\nb");
   const Failure inQuotes = keyFailure(ERR_KEY_FIELD, arguments, 2, quoted, 0);
@@ -452,7 +452,7 @@ TEST(MessagesTest, UTF8GoesOutInWholeCharacters) {
     MemoryOutput out;
     const std::string path = std::string(pad, 'p') + [] {
       std::string s;
-      for (int i = 0; i < 3000; ++i) s += "\xE8\xA1\xA8";  // 表
+      for (int i = 0; i < 3000; ++i) s += "表";
       return s;
     }();
     reportFailure(Failure(ERR_OUTPUT_OPEN, path), out, TextForm::UTF8, Language::JAPANESE);

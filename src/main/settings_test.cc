@@ -49,7 +49,7 @@ TEST(SettingsTest, BlanksAndTabsAroundAValueAreNoPartOfIt) {
   const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> cases = {
       {std::nullopt, std::nullopt}, {"8M", "8M"},   {"8M ", "8M"}, {" \t8M\t ", "8M"},
       {"8 M", "8 M"},               {"  ", ""},     {"", ""},
-      {"\xE3\x80\x80on", "\xE3\x80\x80on"},  // the ideographic space is no blank here
+      {"\u3000on", "\u3000on"},  // the ideographic space is no blank here
   };
   for (const auto& [value, trimmed] : cases) {
     SCOPED_TRACE(value.value_or("(unset)"));
