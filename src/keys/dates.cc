@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "chars/japanese.h"
+#include "texts/texts.h"
 
 namespace qarvel {
 namespace {
@@ -46,27 +47,13 @@ static_assert(dayNumber(1970, 1, 1) == 719163);
 // The characters.
 
 // A character, or a word, beyond ASCII and its full-width forms: its bytes
-// in UTF-8 and in Shift_JIS.
-struct Glyph {
-  const char* utf8;
-  const char* shiftJis;
-};
-
-constexpr Glyph kYearMark = {"\xE5\xB9\xB4", "\x94\x4E"};   // 年
-constexpr Glyph kMonthMark = {"\xE6\x9C\x88", "\x8C\x8E"};  // 月
-constexpr Glyph kDayMark = {"\xE6\x97\xA5", "\x93\xFA"};    // 日
-constexpr Glyph kFirstYear = {"\xE5\x85\x83", "\x8C\xB3"};  // 元
-constexpr Glyph kMorning = {"\xE5\x8D\x88\xE5\x89\x8D", "\x8C\xDF\x91\x4F"};    // 午前
-constexpr Glyph kAfternoon = {"\xE5\x8D\x88\xE5\xBE\x8C", "\x8C\xDF\x8C\xE3"};  // 午後
-constexpr Glyph kHourMark = {"\xE6\x99\x82", "\x8E\x9E"};    // 時
-constexpr Glyph kMinuteMark = {"\xE5\x88\x86", "\x95\xAA"};  // 分
-constexpr Glyph kSecondMark = {"\xE7\xA7\x92", "\x95\x62"};  // 秒
+// in UTF-8 and in Shift_JIS, from the texts' table.
+using Glyph = texts::Text;
 
 // 日月火水木金土, Sunday first.
 constexpr Glyph kWeekdays[] = {
-    {"\xE6\x97\xA5", "\x93\xFA"}, {"\xE6\x9C\x88", "\x8C\x8E"}, {"\xE7\x81\xAB", "\x89\xCE"},
-    {"\xE6\xB0\xB4", "\x90\x85"}, {"\xE6\x9C\xA8", "\x96\xD8"}, {"\xE9\x87\x91", "\x8B\xE0"},
-    {"\xE5\x9C\x9F", "\x93\x79"},
+    texts::kDateSunday,   texts::kDateMonday, texts::kDateTuesday,  texts::kDateWednesday,
+    texts::kDateThursday, texts::kDateFriday, texts::kDateSaturday,
 };
 
 constexpr const char* kEnglishWeekdays[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
@@ -81,16 +68,11 @@ struct Era {
 };
 
 constexpr Era kEras[] = {
-    {{"\xE6\x98\x8E\xE6\xB2\xBB", "\x96\xBE\x8E\xA1"}, 'm', 1868, dayNumber(1868, 1, 1),
-     dayNumber(1912, 7, 29)},  // 明治
-    {{"\xE5\xA4\xA7\xE6\xAD\xA3", "\x91\xE5\x90\xB3"}, 't', 1912, dayNumber(1912, 7, 30),
-     dayNumber(1926, 12, 24)},  // 大正
-    {{"\xE6\x98\xAD\xE5\x92\x8C", "\x8F\xBA\x98\x61"}, 's', 1926, dayNumber(1926, 12, 25),
-     dayNumber(1989, 1, 7)},  // 昭和
-    {{"\xE5\xB9\xB3\xE6\x88\x90", "\x95\xBD\x90\xAC"}, 'h', 1989, dayNumber(1989, 1, 8),
-     dayNumber(2019, 4, 30)},  // 平成
-    {{"\xE4\xBB\xA4\xE5\x92\x8C", "\x97\xDF\x98\x61"}, 'r', 2019, dayNumber(2019, 5, 1),
-     INT32_MAX},  // 令和
+    {texts::kEraMeiji, 'm', 1868, dayNumber(1868, 1, 1), dayNumber(1912, 7, 29)},
+    {texts::kEraTaisho, 't', 1912, dayNumber(1912, 7, 30), dayNumber(1926, 12, 24)},
+    {texts::kEraShowa, 's', 1926, dayNumber(1926, 12, 25), dayNumber(1989, 1, 7)},
+    {texts::kEraHeisei, 'h', 1989, dayNumber(1989, 1, 8), dayNumber(2019, 4, 30)},
+    {texts::kEraReiwa, 'r', 2019, dayNumber(2019, 5, 1), INT32_MAX},
 };
 
 // A cursor over a NUL-terminated text that takes it a whole character at a
@@ -248,7 +230,7 @@ bool takeDate(Scanner& s, Date* date) {
   bool firstYear = false;
   if (era == nullptr) {
     if (!s.takeNumber(4, 4, &year)) return false;
-  } else if (s.take(kFirstYear)) {
+  } else if (s.take(texts::kDateFirstYear)) {
     year = 1;
     firstYear = true;
   } else if (!s.takeNumber(1, 2, &year)) {  // year 0 lies before the era, and fails below
@@ -258,10 +240,10 @@ bool takeDate(Scanner& s, Date* date) {
   int32_t day = 1;
   char separator = 0;
   bool monthOnly = false;
-  if (s.take(kYearMark)) {
-    if (!s.takeNumber(1, 2, &month) || !s.take(kMonthMark)) return false;
+  if (s.take(texts::kDateYearMark)) {
+    if (!s.takeNumber(1, 2, &month) || !s.take(texts::kDateMonthMark)) return false;
     if (s.takeNumber(1, 2, &day)) {
-      if (!s.take(kDayMark)) return false;
+      if (!s.take(texts::kDateDayMark)) return false;
     } else {
       monthOnly = true;
     }
@@ -386,9 +368,9 @@ Meridiem takeAmPm(Scanner& s) {
 // 12 (PM); else it is 0-23.
 bool takeTime(Scanner& s, int64_t* micros) {
   Meridiem meridiem = Meridiem::NONE;
-  if (s.take(kMorning)) {
+  if (s.take(texts::kDateMorning)) {
     meridiem = Meridiem::AM;
-  } else if (s.take(kAfternoon)) {
+  } else if (s.take(texts::kDateAfternoon)) {
     meridiem = Meridiem::PM;
   }
   if (meridiem != Meridiem::NONE) s.skipBlanks();
@@ -397,11 +379,11 @@ bool takeTime(Scanner& s, int64_t* micros) {
   if (s.take(':')) {
     if (!takeMinutesOn(s, &clock)) return false;
     if (meridiem == Meridiem::NONE) meridiem = takeAmPm(s);
-  } else if (s.take(kHourMark)) {
+  } else if (s.take(texts::kDateHourMark)) {
     // The hour alone (15時, 午後3時), or its minutes and seconds after it.
     if (s.takeNumber(1, 2, &clock.minute)) {
-      if (!s.take(kMinuteMark)) return false;
-      if (s.takeNumber(1, 2, &clock.second) && !s.take(kSecondMark)) return false;
+      if (!s.take(texts::kDateMinuteMark)) return false;
+      if (s.takeNumber(1, 2, &clock.second) && !s.take(texts::kDateSecondMark)) return false;
     }
   } else {
     return false;

@@ -1,4 +1,4 @@
-// A text the tool prints, in the forms it may take. The texts themselves
+// A text the tool prints or reads, in the forms it may take. The texts themselves
 // are in the table texts.txt, from which the build makes texts/texts.h:
 // one constant kName for each entry [Name].
 #ifndef QARVEL_TEXTS_TEXT_H_
