@@ -32,6 +32,9 @@ import under_emulator  # noqa: E402
 
 QARVEL = None
 PREFIX = []
+# (seconds, runs of the tool, tries of those runs, test) of each test, for
+# the report of where the time went.
+TIMES = []
 
 TAB = "\t"
 
@@ -111,9 +114,14 @@ class QarvelCase(unittest.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="qarvel-e2e-")
+        self.started = time.monotonic()
+        self.runs = 0
+        self.tries = under_emulator.tries
 
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
+        TIMES.append((time.monotonic() - self.started, self.runs,
+                      under_emulator.tries - self.tries, self.id().split(".", 1)[1]))
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -137,6 +145,7 @@ class QarvelCase(unittest.TestCase):
         the bytes of standard input, none where not given."""
         command = PREFIX + [QARVEL] + list(args)
         env = dict(os.environ, **(env or {}))
+        self.runs += 1
         if PREFIX:
             # A run under wine takes seconds, even emulated; one the
             # emulator ended or hung is tried again. qarvel exits 0 or
@@ -1761,6 +1770,8 @@ def main():
     parser.add_argument("--shard", default="0/1",
                         help="K/N: only every Nth test (of those named, or of all), "
                              "from the Kth (counted from 0)")
+    parser.add_argument("--slowest", type=int, default=0, metavar="N",
+                        help="at the end, the N slowest tests and how often each ran the tool")
     args, rest = parser.parse_known_args()
     QARVEL = os.path.abspath(args.qarvel)
     PREFIX = shlex.split(args.prefix)
@@ -1791,6 +1802,10 @@ def main():
         if server:
             subprocess.run([server, "-k"], stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if args.slowest:
+        print("The %d slowest tests (seconds, runs of the tool, tries of them):" % args.slowest)
+        for seconds, runs, tries, test in sorted(TIMES, reverse=True)[:args.slowest]:
+            print("%8.1f %4d %4d  %s" % (seconds, runs, tries, test))
     sys.exit(0 if result.wasSuccessful() else 1)
 
 

@@ -21,6 +21,8 @@ import sys
 import tempfile
 
 ATTEMPTS = 5
+# Every try so far, for a report of what the emulator cost.
+tries = 0
 
 
 def emulator_fault(stdout, stderr):
@@ -57,6 +59,8 @@ def run(command, cwd=None, env=None, timeout=120, output=None, fails_with_1=Fals
 
 
 def run_once(command, cwd, env, timeout, preexec_fn, stdin=None):
+    global tries
+    tries += 1
     # Output to files, not pipes: helper processes that wine starts
     # inherit the handles and would hold a pipe open. Standard input is a
     # file too, for the same reason.
