@@ -1806,6 +1806,8 @@ def main():
         print("The %d slowest tests (seconds, runs of the tool, tries of them):" % args.slowest)
         for seconds, runs, tries, test in sorted(TIMES, reverse=True)[:args.slowest]:
             print("%8.1f %4d %4d  %s" % (seconds, runs, tries, test))
+        print("In all, %d runs of the tool in %d tries." % (
+            sum(t[1] for t in TIMES), sum(t[2] for t in TIMES)))
     sys.exit(0 if result.wasSuccessful() else 1)
 
 
