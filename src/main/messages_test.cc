@@ -426,7 +426,8 @@ TEST(MessagesTest, LongNamesAndTitlesAreCutToOneLineInWholeCharacters) {
   const Failure failure = keyFailure(ERR_KEY_FIELD, arguments, 2, fields, 0);
   const std::string line = linesOf(printed(failure, TextForm::SHIFT_JIS, Language::ENGLISH))[1];
   EXPECT_LT(line.size(), 400u);
-  EXPECT_NE(line.find(std::string(10, 'k') + testing::toShiftJis("…")), std::string::npos) << "the key cut";
+  EXPECT_NE(line.find(std::string(10, 'k') + testing::toShiftJis("…")), std::string::npos)
+      << "the key cut";
   EXPECT_NE(line.find("its fields: " + testing::toShiftJis("表") + "0xxx"), std::string::npos);
   EXPECT_TRUE(line.ends_with(testing::toShiftJis("…"))) << "the names cut";
   EXPECT_EQ(line.find(testing::toShiftJis("表") + "29"), std::string::npos);

@@ -109,10 +109,15 @@ def run_suite(prefix, args, suite):
     ok = re.findall(r"^\[       OK \] ", text, re.M)
     bad = re.findall(r"^\[  FAILED  \] \S+\.\S+ \(", text, re.M)
     shown = notes + ([text] if bad or not closing else [])
-    line = "%-28s %d passed, %d failed, %.0f s" % (suite, len(ok), len(bad),
-                                                   time.perf_counter() - started)
     # A suite whose every try was cut short counts as one failure.
-    return line, shown, len(ok), len(bad) + (0 if closing or bad else 1)
+    return (report(suite, ok, bad, started), shown, len(ok),
+            len(bad) + (0 if closing or bad else 1))
+
+
+def report(names, ok, bad, started):
+    """The line that reports a process's suites."""
+    return "%-28s %d passed, %d failed, %.0f s" % (names, len(ok), len(bad),
+                                                   time.perf_counter() - started)
 
 
 def run_batch(prefix, args, batch):
@@ -130,17 +135,13 @@ def run_batch(prefix, args, batch):
     ok = re.findall(r"^\[       OK \] (\S+)\.\S+ \(", text, re.M)
     bad = re.findall(r"^\[  FAILED  \] (\S+)\.\S+ \(", text, re.M)
     ok = [suite for suite in ok if suite in ended]
-    if bad or len(done) < len(batch):
-        # The tests that ran stand; a failure shows the whole output.
-        shown = [text] if bad else []
-        if len(done) < len(batch):
-            shown.append("%s: the process ended early (%s); the suites it did not finish "
-                          "run each alone" % (", ".join(batch), status))
-    else:
-        shown = []
-    line = "%-28s %d passed, %d failed, %.0f s" % (", ".join(done) or "(no suite finished)",
-                                                   len(ok), len(bad), time.perf_counter() - started)
-    results = [(line, shown, len(ok), len(bad))]
+    # The tests that ran stand; a failure shows the whole output.
+    shown = [text] if bad else []
+    if len(done) < len(batch):
+        shown.append("%s: the process ended early (%s); the suites it did not finish "
+                     "run each alone" % (", ".join(batch), status))
+    results = [(report(", ".join(done) or "(no suite finished)", ok, bad, started), shown,
+                len(ok), len(bad))]
     for suite in batch:
         if suite not in ended and suite not in bad:
             results.append(run_suite(prefix, args, suite))
