@@ -88,7 +88,7 @@ enum class LineRead { LINE, END_OF_DATA, READ_FAILED, NO_MEMORY };
 class TextInput {
  public:
   // `utf16`, where given, is the UTF-16 file that `file` reads in its
-  // UTF-8 form, for progressAt.
+  // UTF-8 form, for the progress gauge.
   explicit TextInput(RawInputFile& file, Dialect dialect = {},
                      const Utf16InputFile* utf16 = nullptr)
       : file_(file), dialect_(dialect), utf16_(utf16) {}
@@ -125,15 +125,25 @@ class TextInput {
   // when the bytes cannot be read.
   bool crEndsLinesBefore(uint64_t end);
 
-  // How far through the input reading at `offset` is, out of
+  // How far through the input reading at an offset is, out of
   // progressTotal(): the position itself, or for a UTF-16 input the bytes
-  // of the file that its UTF-8 form up to there comes from. May be asked
-  // from another thread than the one that reads.
-  uint64_t progressAt(uint64_t offset) const {
-    return utf16_ != nullptr ? utf16_->fileBytesBefore(offset) : offset;
-  }
+  // of the file that its UTF-8 form up to there comes from. A value of its
+  // own, so that another thread can keep it and ask it line after line
+  // without touching the reader's state as the reader moves on.
+  class ProgressGauge {
+   public:
+    uint64_t at(uint64_t offset) const {
+      return utf16_ != nullptr ? utf16_->fileBytesBefore(offset) : offset;
+    }
 
-  // The whole that progressAt counts toward: the size of the file (for a
+   private:
+    friend class TextInput;
+    explicit ProgressGauge(const Utf16InputFile* utf16) : utf16_(utf16) {}
+    const Utf16InputFile* utf16_;
+  };
+  ProgressGauge progressGauge() const { return ProgressGauge(utf16_); }
+
+  // The whole that the progress gauge counts toward: the size of the file (for a
   // UTF-16 input, of the file itself) as it was first asked for, or 0
   // when it cannot be told.
   uint64_t progressTotal() {

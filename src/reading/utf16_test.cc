@@ -121,7 +121,7 @@ TEST(Utf16InputFileTest, CellsOverLinesAreReadAtMostTwice) {
   }
   EXPECT_EQ(records, static_cast<size_t>(std::count(units.begin(), units.end(), u'\t')));
   EXPECT_LE(file.bytesRead, 2 * bytes.size());
-  EXPECT_EQ(in.progressAt(static_cast<uint64_t>(in.tell())), in.progressTotal());
+  EXPECT_EQ(in.progressGauge().at(static_cast<uint64_t>(in.tell())), in.progressTotal());
 }
 
 TEST(Utf16InputFileTest, OddLengthsAndOtherMarks) {

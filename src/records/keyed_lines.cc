@@ -287,11 +287,12 @@ class BatchReader {
 // gave in `readings` where given. ERR_LOAD_MEMORY when memory for them
 // cannot be had.
 Status takeValues(Batch& batch, const KeyTable& keys, TextEncoding encoding,
-                  FieldScratch& scratch, const TextInput& in, uint64_t total, Progress& progress,
+                  FieldScratch& scratch, TextInput::ProgressGauge gauge, uint64_t total,
+                  Progress& progress,
                   KeyReadings* readings) {
   for (size_t i = 0; i < batch.lines.size(); ++i) {
     LineSpan& line = batch.lines[i];
-    progress.report(Stage::READING, in.progressAt(line.offset), total);
+    progress.report(Stage::READING, gauge.at(line.offset), total);
     const size_t start = batch.values.size();
     unsigned char* room = batch.values.append(kMaxKeyValuesBytes);
     if (room == nullptr) return ERR_LOAD_MEMORY;
@@ -331,23 +332,14 @@ class Pipeline {
 
   // The calling thread's part: values for each batch read, in turn, and
   // what they gave, in `readings` where given.
-  Status takeAllValues(const TextInput& in, uint64_t total, Progress& progress,
+  Status takeAllValues(TextInput::ProgressGauge gauge, uint64_t total, Progress& progress,
                        KeyReadings* readings) {
-    for (size_t next = 0;; next = (next + 1) % kBatches) {
-      Batch& batch = batches_[next];
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
-        if (stopped_) return SUCCESS;
-      }
-      const Status status =
-          takeValues(batch, keys_, encoding_, scratch_, in, total, progress, readings);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (status != SUCCESS) return stop(status);
-      batch.state = Batch::State::VALUED;
-      changed_.notify_all();
-      if (batch.last) return SUCCESS;
-    }
+    // Noted in the pipeline's own first, on a line of memory no other
+    // thread writes, as the values are taken line after line.
+    const Status status =
+        takeEachBatchsValues(gauge, total, progress, readings != nullptr ? &readings_ : nullptr);
+    if (readings != nullptr) readings->merge(readings_);
+    return status;
   }
 
   // The reading thread's part: reads batches while there is room, and
@@ -409,6 +401,26 @@ class Pipeline {
   }
 
  private:
+  // takeAllValues' loop, noting in `readings`.
+  Status takeEachBatchsValues(TextInput::ProgressGauge gauge, uint64_t total, Progress& progress,
+                              KeyReadings* readings) {
+    for (size_t next = 0;; next = (next + 1) % kBatches) {
+      Batch& batch = batches_[next];
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
+        if (stopped_) return SUCCESS;
+      }
+      const Status status =
+          takeValues(batch, keys_, encoding_, scratch_, gauge, total, progress, readings);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (status != SUCCESS) return stop(status);
+      batch.state = Batch::State::VALUED;
+      changed_.notify_all();
+      if (batch.last) return SUCCESS;
+    }
+  }
+
   // Ends both parts with `status`, unless one has already, keeping the
   // reason noted on the thread that failed. Called with mutex_ held.
   Status stop(Status status) {
@@ -424,6 +436,7 @@ class Pipeline {
   // The reading thread's, and apart from it the calling thread's.
   alignas(kCacheLine) BatchReader reader_;
   alignas(kCacheLine) FieldScratch scratch_;
+  KeyReadings readings_;
   const KeyTable& keys_;
   const TextEncoding encoding_;
   const KeyedLineSink& sink_;
@@ -448,7 +461,8 @@ Status readKeyedLinesHere(TextInput& in, const KeyTable& keys, TextEncoding enco
   for (;;) {
     reader.fill(batch);
     if (Status status =
-            takeValues(batch, keys, encoding, scratch, in, total, progress, readings)) {
+            takeValues(batch, keys, encoding, scratch, in.progressGauge(), total, progress,
+                       readings)) {
       return status;
     }
     if (Status status = handOn(batch, sink)) return status;
@@ -494,7 +508,7 @@ Status readKeyedLines(TextInput& in, const KeyTable& keys, TextEncoding encoding
   // Likewise here, so that the reading thread is never left waiting.
   // The values, and so what they gave, are taken on this thread alone.
   const Status valued =
-      runCatching([&] { return pipeline.takeAllValues(in, total, progress, readings); });
+      runCatching([&] { return pipeline.takeAllValues(in.progressGauge(), total, progress, readings); });
   if (valued != SUCCESS) pipeline.fail(valued);
   reading.join();
   return valued != SUCCESS ? valued : pipeline.status();
