@@ -32,6 +32,9 @@ import under_emulator  # noqa: E402
 
 QARVEL = None
 PREFIX = []
+# Windows' cmd through the prefix, where there is one: 64-bit where 64-bit
+# wine is installed, as 64-bit Windows runs batch files.
+CMD = []
 # (seconds, runs of the tool, tries of those runs, test) of each test, for
 # the report of where the time went.
 TIMES = []
@@ -896,7 +899,7 @@ class Terminal(QarvelCase):
         self.write("utf8.bat", b"@chcp 65001 >nul\r\n@\"" + exe.encode() +
                    b"\" missing.txt out.txt sUk\r\n")
         for path, command in (("\ud55c\uad6d.txt", PREFIX + [QARVEL, "\ud55c\uad6d.txt", "out.txt", "sUk"]),
-                              ("missing.txt", PREFIX + ["cmd", "/c", "utf8.bat"])):
+                              ("missing.txt", CMD + ["/c", "utf8.bat"])):
             # The status line, then what the system said, in Japanese.
             expected = (status_line(-11, b"").decode("cp932").replace("[]", "[" + path + "]") +
                         "入力ファイルを開けません：ファイルかフォルダがありません\r\n")
@@ -939,7 +942,7 @@ class WindowsProcess(QarvelCase):
         exe = "Z:" + QARVEL.replace("/", "\\")
         self.write("status.bat", b"@\"" + exe.encode() + b"\"\r\n@echo status=%ERRORLEVEL%\r\n")
         with tempfile.TemporaryFile() as out:
-            subprocess.run(PREFIX + ["cmd", "/c", "status.bat"], cwd=self.dir,
+            subprocess.run(CMD + ["/c", "status.bat"], cwd=self.dir,
                            stdin=subprocess.DEVNULL, stdout=out,
                            stderr=subprocess.DEVNULL, timeout=300)
             out.seek(0)
@@ -1750,7 +1753,7 @@ def start_server():
                  stderr=subprocess.DEVNULL, timeout=600)
     if SERVER:
         subprocess.run([SERVER, "-p"], **quiet)
-    subprocess.run(PREFIX + ["cmd", "/c", "exit"], **quiet)
+    subprocess.run(under_emulator.wine64_of(PREFIX) + ["cmd", "/c", "exit"], **quiet)
 
 
 def restart_server():
@@ -1763,7 +1766,7 @@ def restart_server():
 
 
 def main():
-    global QARVEL, PREFIX, SERVER
+    global QARVEL, PREFIX, CMD, SERVER
     parser = argparse.ArgumentParser()
     parser.add_argument("--qarvel", required=True, help="the qarvel binary")
     parser.add_argument("--prefix", default="", help="command to run it through, e.g. wine")
@@ -1775,6 +1778,7 @@ def main():
     args, rest = parser.parse_known_args()
     QARVEL = os.path.abspath(args.qarvel)
     PREFIX = shlex.split(args.prefix)
+    CMD = under_emulator.wine64_of(PREFIX) + ["cmd"]
     server = None
     if PREFIX:
         runner = shutil.which(PREFIX[0]) or PREFIX[0]

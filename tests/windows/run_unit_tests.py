@@ -34,6 +34,8 @@ import sys
 import tempfile
 import time
 
+import under_emulator  # beside this file
+
 ATTEMPTS = 6
 SUITE_SECONDS = 45  # the slowest suite needs about 15 s
 BATCH_SECONDS = 15  # each further suite in a process: the start is paid once
@@ -85,7 +87,7 @@ def main():
             subprocess.run([server, "-p"], stdin=subprocess.DEVNULL)
         else:
             server = None
-        run(prefix + ["cmd", "/c", "exit"])
+        run(under_emulator.wine64_of(prefix) + ["cmd", "/c", "exit"])
     try:
         ok = run_suites(prefix, args)
     finally:

@@ -16,6 +16,7 @@ its status.
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,6 +24,22 @@ import tempfile
 ATTEMPTS = 5
 # Every try so far, for a report of what the emulator cost.
 tries = 0
+
+
+def wine64_of(prefix):
+    """`prefix` (a command that runs programs through wine) with 64-bit
+    wine's loader in place of `wine`, where `wine` is the one that also runs
+    32-bit programs and a 64-bit one is installed beside it; else `prefix`
+    itself. Under qemu-i386 every 32-bit program costs seconds of the
+    processor to start; a 64-bit one next to nothing. So wine's server and
+    services are started by a 64-bit program (the server serves both), and
+    batch files run in 64-bit cmd, as 64-bit Windows runs them."""
+    if not prefix or os.path.basename(prefix[0]) != "wine":
+        return prefix
+    for wine64 in (shutil.which("wine64"), "/usr/lib/wine/wine64"):
+        if wine64 and os.access(wine64, os.X_OK):
+            return [wine64] + prefix[1:]
+    return prefix
 
 
 def emulator_fault(stdout, stderr):
