@@ -52,22 +52,22 @@ TEST(CountDaysTest, AgreesWithKnownDayNumbers) {
 // ---------------------------------------------------------------------------
 // The texts, in UTF-8 and in Shift_JIS.
 
-enum class Encoding { UTF8, SHIFT_JIS };
+enum class DateEncoding { UTF8, SHIFT_JIS };
 
 // A test text written in UTF-8, in `encoding`.
-std::string encode(const std::string& utf8, Encoding encoding) {
-  return encoding == Encoding::UTF8 ? utf8 : testing::toShiftJis(utf8);
+std::string encode(const std::string& utf8, DateEncoding encoding) {
+  return encoding == DateEncoding::UTF8 ? utf8 : testing::toShiftJis(utf8);
 }
 
-class ReadDateTimeTest : public ::testing::TestWithParam<Encoding> {
+class ReadDateTimeTest : public ::testing::TestWithParam<DateEncoding> {
  protected:
   std::string encoded(const std::string& utf8) const { return encode(utf8, GetParam()); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Encodings, ReadDateTimeTest,
-                         ::testing::Values(Encoding::UTF8, Encoding::SHIFT_JIS),
-                         [](const ::testing::TestParamInfo<Encoding>& info) {
-                           return info.param == Encoding::UTF8 ? "Utf8" : "ShiftJis";
+                         ::testing::Values(DateEncoding::UTF8, DateEncoding::SHIFT_JIS),
+                         [](const ::testing::TestParamInfo<DateEncoding>& info) {
+                           return info.param == DateEncoding::UTF8 ? "Utf8" : "ShiftJis";
                          });
 
 struct ReadableCase {

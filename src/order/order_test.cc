@@ -13,13 +13,14 @@
 #include "keys/keys.h"
 #include "records/key_types.h"
 #include "records/records.h"
+#include "testing/quiet_progress.h"
 #include "testing/record_order.h"
 
 namespace qarvel {
 namespace {
 
 // The tests' runs show no progress.
-Progress quiet;
+using testing::quiet;
 
 // The keys of the test at hand.
 KeyTable keys;

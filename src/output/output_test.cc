@@ -13,6 +13,7 @@
 #include "status/status.h"
 #include "order/order.h"
 #include "records/records.h"
+#include "testing/quiet_progress.h"
 #include "testing/reading_model.h"
 #include "testing/memory_output.h"
 #include "testing/test_files.h"
@@ -21,7 +22,7 @@ namespace qarvel {
 namespace {
 
 // The tests' runs show no progress.
-Progress quiet;
+using testing::quiet;
 
 using testing::openText;
 using testing::MemoryOutput;

@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const ReadRecord& r) {
              << r.spansLines;
 }
 
-std::vector<ReadRecord> readAll(TextInput& in) {
+std::vector<ReadRecord> readEveryRecord(TextInput& in) {
   std::vector<ReadRecord> records;
   LineBuffer record;
   for (;;) {
@@ -54,12 +54,12 @@ std::vector<ReadRecord> readAll(TextInput& in) {
 std::vector<ReadRecord> readRecords(const std::string& bytes, const Dialect& dialect) {
   MemoryFile buffered(bytes);
   TextInput fromFile(buffered, dialect);
-  std::vector<ReadRecord> records = readAll(fromFile);
+  std::vector<ReadRecord> records = readEveryRecord(fromFile);
   MemoryFile copied(bytes);
   HeldInput copy(copied);
   EXPECT_TRUE(copy.take());
   TextInput fromCopy(copy, dialect);
-  EXPECT_EQ(readAll(fromCopy), records) << "read in place";
+  EXPECT_EQ(readEveryRecord(fromCopy), records) << "read in place";
   return records;
 }
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "testing/quiet_progress.h"
 #include "testing/reading_model.h"
 
 namespace qarvel {
 namespace {
 
-Progress quiet;
+using testing::quiet;
 
 // A line as the sink saw it.
 struct Seen {

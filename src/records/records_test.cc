@@ -15,6 +15,7 @@
 #include "status/status.h"
 #include "records/sort_entry.h"
 #include "testing/memory_output.h"
+#include "testing/quiet_progress.h"
 #include "testing/reading_model.h"
 #include "testing/test_files.h"
 
@@ -22,7 +23,7 @@ namespace qarvel {
 namespace {
 
 // The tests' runs show no progress.
-Progress quiet;
+using testing::quiet;
 
 using testing::openText;
 using testing::TempDir;

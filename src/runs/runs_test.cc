@@ -13,6 +13,7 @@
 #include "records/records.h"
 #include "runs/budget.h"
 #include "testing/faulty_files.h"
+#include "testing/quiet_progress.h"
 #include "testing/reading_model.h"
 #include "testing/memory_output.h"
 #include "testing/test_files.h"
@@ -21,7 +22,7 @@ namespace qarvel {
 namespace {
 
 // The tests' runs show no progress.
-Progress quiet;
+using testing::quiet;
 
 using testing::MemoryFile;
 using testing::MemoryOutput;
