@@ -143,9 +143,9 @@ class TextInput {
   };
   ProgressGauge progressGauge() const { return ProgressGauge(utf16_); }
 
-  // The whole that the progress gauge counts toward: the size of the file (for a
-  // UTF-16 input, of the file itself) as it was first asked for, or 0
-  // when it cannot be told.
+  // The whole that the progress gauge counts toward: the size of the file
+  // (for a UTF-16 input, of the file itself) as it was first asked for, or
+  // 0 when it cannot be told.
   uint64_t progressTotal() {
     if (progressTotal_ < 0) {
       const int64_t size = utf16_ != nullptr ? utf16_->fileSize() : file_.size();

@@ -288,8 +288,7 @@ class BatchReader {
 // cannot be had.
 Status takeValues(Batch& batch, const KeyTable& keys, TextEncoding encoding,
                   FieldScratch& scratch, TextInput::ProgressGauge gauge, uint64_t total,
-                  Progress& progress,
-                  KeyReadings* readings) {
+                  Progress& progress, KeyReadings* readings) {
   for (size_t i = 0; i < batch.lines.size(); ++i) {
     LineSpan& line = batch.lines[i];
     progress.report(Stage::READING, gauge.at(line.offset), total);
@@ -331,15 +330,25 @@ class Pipeline {
       : reader_(in), keys_(keys), encoding_(encoding), sink_(sink) {}
 
   // The calling thread's part: values for each batch read, in turn, and
-  // what they gave, in `readings` where given.
+  // what they gave, in `readings` where given. `gauge` is its own copy:
+  // asked line after line, it touches nothing the reading thread writes.
   Status takeAllValues(TextInput::ProgressGauge gauge, uint64_t total, Progress& progress,
                        KeyReadings* readings) {
-    // Noted in the pipeline's own first, on a line of memory no other
-    // thread writes, as the values are taken line after line.
-    const Status status =
-        takeEachBatchsValues(gauge, total, progress, readings != nullptr ? &readings_ : nullptr);
-    if (readings != nullptr) readings->merge(readings_);
-    return status;
+    for (size_t next = 0;; next = (next + 1) % kBatches) {
+      Batch& batch = batches_[next];
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
+        if (stopped_) return SUCCESS;
+      }
+      const Status status =
+          takeValues(batch, keys_, encoding_, scratch_, gauge, total, progress, readings);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (status != SUCCESS) return stop(status);
+      batch.state = Batch::State::VALUED;
+      changed_.notify_all();
+      if (batch.last) return SUCCESS;
+    }
   }
 
   // The reading thread's part: reads batches while there is room, and
@@ -401,26 +410,6 @@ class Pipeline {
   }
 
  private:
-  // takeAllValues' loop, noting in `readings`.
-  Status takeEachBatchsValues(TextInput::ProgressGauge gauge, uint64_t total, Progress& progress,
-                              KeyReadings* readings) {
-    for (size_t next = 0;; next = (next + 1) % kBatches) {
-      Batch& batch = batches_[next];
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || batch.state == Batch::State::READ; });
-        if (stopped_) return SUCCESS;
-      }
-      const Status status =
-          takeValues(batch, keys_, encoding_, scratch_, gauge, total, progress, readings);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (status != SUCCESS) return stop(status);
-      batch.state = Batch::State::VALUED;
-      changed_.notify_all();
-      if (batch.last) return SUCCESS;
-    }
-  }
-
   // Ends both parts with `status`, unless one has already, keeping the
   // reason noted on the thread that failed. Called with mutex_ held.
   Status stop(Status status) {
@@ -436,7 +425,6 @@ class Pipeline {
   // The reading thread's, and apart from it the calling thread's.
   alignas(kCacheLine) BatchReader reader_;
   alignas(kCacheLine) FieldScratch scratch_;
-  KeyReadings readings_;
   const KeyTable& keys_;
   const TextEncoding encoding_;
   const KeyedLineSink& sink_;
@@ -507,8 +495,8 @@ Status readKeyedLines(TextInput& in, const KeyTable& keys, TextEncoding encoding
   }
   // Likewise here, so that the reading thread is never left waiting.
   // The values, and so what they gave, are taken on this thread alone.
-  const Status valued =
-      runCatching([&] { return pipeline.takeAllValues(in.progressGauge(), total, progress, readings); });
+  const Status valued = runCatching(
+      [&] { return pipeline.takeAllValues(in.progressGauge(), total, progress, readings); });
   if (valued != SUCCESS) pipeline.fail(valued);
   reading.join();
   return valued != SUCCESS ? valued : pipeline.status();

@@ -9,7 +9,7 @@ again: a run that wrote to standard output, or placed its output file, or
 failed any other way, stands.
 
 As a program:
-    under_emulator.py [--cwd DIR] [--timeout S] [--output PATH] -- command...
+    under_emulator.py [--cwd DIR] [--timeout S] [--output PATH] [--wine64] -- command...
 runs the command with standard output and error as its own, and exits with
 its status.
 """
@@ -99,9 +99,13 @@ def main():
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--output")
     parser.add_argument("--stdin", help="a file whose bytes are standard input")
+    parser.add_argument("--wine64", action="store_true",
+                        help="through 64-bit wine where the command names wine (wine64_of)")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if args.wine64:
+        command = wine64_of(command)
     output = None
     if args.output is not None:
         output = os.path.join(args.cwd or ".", args.output)
